@@ -5,12 +5,14 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include <sys/stat.h>
 
 #include <console/usage.h>
 #include <fileout/fileout.h>
+#include <fileout/replacement.h>
 
 #include "vexpr/error.h"
 #include "vexpr/graph.h"
@@ -69,11 +71,10 @@ Design writeDesign(const Graph& graph) {
   return design;
 }
 
-// The design file replaces the one there only when it is whole: a failed
-// run leaves the earlier design as it was.
-void saveDesign(const Design& design) {
-  if (const fileout::Failure failure = fileout::replaceFile(kOutputFile, design.text))
-    throw FatalError(formatText("Can't write output file %s: %s\n", kOutputFile, failure->c_str()));
+// The design file replaces the one there only when it is whole and the
+// report is out: a failed run leaves the earlier design as it was.
+[[noreturn]] void cannotWrite(const std::string& reason) {
+  throw FatalError(formatText("Can't write output file %s: %s\n", kOutputFile, reason.c_str()));
 }
 
 struct Options {
@@ -136,16 +137,31 @@ int compile(const char* path, std::FILE* trace, std::FILE* out, std::FILE* err) 
   graph.dumpGraph();
   const Design design = writeDesign(graph);
   const int32_t errors = parser.errorCount();
-  if (errors == 0) saveDesign(design);
+  // Written beside its place before the report, moved in after it.
+  fileout::ReplacementSet files;
+  if (errors == 0)
+    if (const fileout::Failure failure = files.write(kOutputFile, design.text))
+      cannotWrite(*failure);
 
-  std::fputs("**************************\n", out);
-  std::fputs("* REPORT                 *\n", out);
-  std::fputs("**************************\n\n", out);
-  std::fprintf(out, " Maximum Latency %" PRId32 "    \n", graph.maxLatency());
-  std::fprintf(out, " Size Estimate %" PRId32 " ZLUTs \n\n\n", design.size);
-
+  std::string report = formatText(
+      "**************************\n"
+      "* REPORT                 *\n"
+      "**************************\n\n"
+      " Maximum Latency %" PRId32
+      "    \n"
+      " Size Estimate %" PRId32 " ZLUTs \n\n\n",
+      graph.maxLatency(), design.size);
+  if (errors == 0)
+    report += "\n\n\n<====    No syntax error was found by the parser    ====>\n\n\n";
+  // A report that cannot be printed fails the run, which leaves the
+  // earlier design.
+  if (const fileout::Failure failure = fileout::writeAndFlush(out, report)) {
+    std::fprintf(err, "vexpr: cannot write the standard output: %s\n", failure->c_str());
+    return 1;
+  }
   if (errors == 0) {
-    std::fputs("\n\n\n<====    No syntax error was found by the parser    ====>\n\n\n", out);
+    if (const std::optional<fileout::FileFailure> failure = files.commit())
+      cannotWrite(failure->reason);
     return 0;
   }
   std::fprintf(err, "\n\n<====    %" PRId32 " error%s found by the parser    ====>\n\n\n", errors,

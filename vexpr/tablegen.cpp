@@ -27,6 +27,10 @@ void writeArray(std::ostringstream& out, const char* name, const std::vector<int
 
 int main(int argc, char** argv) {
   constexpr const char* kUsage = "usage: vexpr_tablegen <output.cpp>\n";
+  // The source replaces an earlier one only when whole, so that an
+  // interrupted or failed build never compiles half a table; first, so
+  // that the usage printed into a closed pipe is a failed write too.
+  fileout::armInterruptCleanup();
   std::optional<int> status = console::usageExit(argc, argv, true, kUsage);
   if (!status && argc == 1)
     status = console::usageError("vexpr_tablegen: ", "the output file is missing", kUsage);
@@ -36,9 +40,6 @@ int main(int argc, char** argv) {
         std::string("one output file at a time: '") + argv[2] + "' follows '" + argv[1] + "'",
         kUsage);
   if (status) return console::checkedExit(*status, "vexpr_tablegen: ");
-  // The source replaces an earlier one only when whole, so that an
-  // interrupted or failed build never compiles half a table.
-  fileout::armInterruptCleanup();
   const vexpr::ParseTables t = vexpr::buildLalrTables(vexpr::Grammar::cGrammar());
   std::ostringstream out;
   out << "// The LALR(1) tables of the C grammar, written by vexpr_tablegen when the\n"

@@ -59,9 +59,8 @@ void fatalSignal(int signal) { onFatalSignal(signal == 0 ? -1 : signal); }
 int programMain(int argc, char** argv) {
     gArgumentCount = argc;
     gArguments = argv;
-    std::signal(SIGABRT, fatalSignal);
-    std::signal(SIGSEGV, fatalSignal);
-    fileout::armInterruptCleanup();
+    // A crash ends in the fatal exit, after the clean-up every tool has.
+    fileout::armInterruptCleanup(fatalSignal);
     try {
         return console::checkedExit(safeMain(argc, argv), "Error: ", -1);
     } catch (const std::exception& error) {

@@ -1,7 +1,7 @@
 // What a run leaves behind: the files of the last good run, byte for byte,
 // through runs that fail to write (a full device, a file-size limit), runs
-// interrupted by SIGINT or SIGTERM while they write, and runs whose reports
-// cannot reach standard output; a run into a folder of its own that does
+// interrupted by SIGINT, SIGTERM or SIGHUP while they write or crashing, and
+// runs whose reports cannot reach standard output; a run into a folder of its own that does
 // not complete leaves no folder.
 #include <sys/wait.h>
 
@@ -83,7 +83,7 @@ TEST(RunOutput, AFailedWriteKeepsTheLastGoodOutput) {
 // Interrupted while it writes the stimuli of a large test bench, or at the
 // moment it closes its last file before moving them all in.
 TEST(RunOutput, AnInterruptedRunKeepsTheLastGoodOutput) {
-    for (const int signal : {SIGINT, SIGTERM}) {
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
         LastGoodOutput run;
         testsupport::StartedProgram program = run.start("-name sq -testbench 5000000 -randomTests FPSqrt 5 10");
         ASSERT_TRUE(
@@ -98,6 +98,14 @@ TEST(RunOutput, AnInterruptedRunKeepsTheLastGoodOutput) {
     const int status = program.wait();
     EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGINT) << status;
     EXPECT_EQ(run.before, snapshot(run.dir.path()));
+    // A crash there ends in the fatal exit, after the same clean-up.
+    for (const int crash : {SIGSEGV, SIGABRT}) {
+        LastGoodOutput crashed;
+        testsupport::StartedProgram failing = crashed.start(kGoodRun, {"sq_xOut.stm", crash});
+        const int ended = failing.wait();
+        EXPECT_TRUE(WIFEXITED(ended) && WEXITSTATUS(ended) == 3) << crash << ": " << ended;
+        EXPECT_EQ(crashed.before, snapshot(crashed.dir.path())) << crash;
+    }
 }
 
 // A run into a folder of its own leaves none when interrupted.
@@ -130,6 +138,20 @@ TEST(RunOutput, StandardOutputThatCannotBeWrittenFailsTheRun) {
             << options;
         EXPECT_EQ(run.before, snapshot(run.dir.path())) << options;
     }
+    // A closed pipe fails the run the same way, not ending it by SIGPIPE.
+    LastGoodOutput run;
+    testsupport::TempDir errors;
+    int status = 0;
+    {
+        const testsupport::ClosedPipeOutput closed;
+        testsupport::StartedProgram program(
+            {ARITHGEN_EXECUTABLE, "-name", "sq", "-testbench", "100", "-randomTests", "FPSqrt", "5", "10"},
+            run.dir.path(), "", errors.file("err"));
+        status = program.wait();
+    }
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 255) << status;
+    EXPECT_EQ("Error: cannot write the standard output: Broken pipe\n", testsupport::readFile(errors.file("err")));
+    EXPECT_EQ(run.before, snapshot(run.dir.path()));
 }
 
 }  // namespace

@@ -325,6 +325,50 @@ TEST_F(NetlistCommands, StillwireFailsOnAFileItCannotWriteWhole)
     EXPECT_FALSE(nltest::exists(netlist + ".simdb"));
 }
 
+// A command that fails, whichever of its files it could not write whole,
+// leaves the database and the entity import of the last good command as
+// they were, byte for byte, and nothing beside them.
+TEST_F(NetlistCommands, StillwireFailingLeavesTheEarlierFilesWhole)
+{
+    const std::string database = netlist + ".simdb";
+    const std::string entity = dir.file("counter_import.entityimport");
+    const struct {
+        std::string what;
+        rlim_t limit;  // the file-size limit during the call, when not 0
+        std::string link;  // made a link to the full device, when given
+        std::string error;  // what the message holds
+    } cases[] = {
+        {"the database cut short", 1024, "", "'" + database + "': File too large."},
+        {"the entity import on a full device", 0, entity, "'" + entity + "': No space left on device."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(call("stillwire", 4, stillwireArgs()).ok());
+        // Earlier files a new command's would be told from.
+        nltest::writeFile(database, "earlier database");
+        std::filesystem::remove(entity);
+        if (c.link.empty())
+            nltest::writeFile(entity, "earlier entity import");
+        else
+            std::filesystem::create_symlink("/dev/full", c.link);
+        CallResult r;
+        {
+            const testsupport::FileSizeLimit limit(c.limit ? c.limit : RLIM_INFINITY);
+            r = call("stillwire", 4, stillwireArgs());
+        }
+        ASSERT_FALSE(r.ok());
+        EXPECT_EQ(r.identifier, "stillwire:cannotWriteFile");
+        EXPECT_NE(r.error->find(c.error), std::string::npos) << *r.error;
+        EXPECT_EQ(nltest::readFile(database), "earlier database");
+        if (c.link.empty()) {
+            EXPECT_EQ(nltest::readFile(entity), "earlier entity import");
+        }
+        for (const std::filesystem::directory_entry& e : std::filesystem::directory_iterator(dir.path()))
+            EXPECT_NE(e.path().filename().string()[0], '.') << e.path();
+        std::filesystem::remove(entity);
+    }
+}
+
 TEST_F(NetlistCommands, StillportReportsPortsAndBothModulesAgree)
 {
     const std::vector<std::string> expected = {"3",    "2",       "1",   "ena load d ", "q parity ",

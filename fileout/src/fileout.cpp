@@ -54,6 +54,21 @@ Failure closeStream(std::ofstream& stream) {
     return std::nullopt;
 }
 
+Failure writeAndFlush(std::FILE* file, std::string_view text) {
+    // The reason of an earlier failed write is gone; this write, tried
+    // afresh, usually fails again the same way and says why.
+    const bool failedBefore = std::ferror(file) != 0;
+    std::clearerr(file);
+    errno = 0;
+    const bool whole = std::fwrite(text.data(), 1, text.size(), file) == text.size();
+    const int writeError = errno;
+    errno = 0;
+    if (std::fflush(file) != 0) return reasonOf(errno);
+    if (!whole) return reasonOf(writeError);
+    if (failedBefore) return reasonOf(0);
+    return std::nullopt;
+}
+
 Failure flushStandardOutput() {
     const int earlier = errno;
     errno = 0;

@@ -3,7 +3,7 @@
 // change state atomically: it reads a path only in an entry marked as
 // holding one, and calls nothing but unlink, rmdir, the calls a tree's
 // removal reads and removes its entries with (openat, getdents64, lseek,
-// unlinkat, close), sigaction and raise.
+// unlinkat, close), sigaction and raise (and a tool's own crash exit).
 #include "fileout/interrupt.h"
 
 #include <dirent.h>
@@ -15,6 +15,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstring>
+#include <new>
 
 namespace fileout {
 
@@ -28,25 +29,74 @@ struct Slot {
     char path[PATH_MAX];
 };
 
-Slot gSlots[TemporaryPath::kCapacity];
+// The register grows by blocks, never shrinks: a block once linked stays,
+// so the handler walks the chain without a lock whenever it comes.
+constexpr int kBlockSlots = 256;
+struct Block {
+    Slot slots[kBlockSlots];
+    std::atomic<Block*> next{nullptr};
+};
+static_assert(std::atomic<Block*>::is_always_lock_free, "the handler follows the chain");
+
+Block gFirst;
+
+// Calls `visit` with every slot of the register, in order.
+template <typename Visit>
+void forEachSlot(Visit visit) noexcept {
+    for (Block* block = &gFirst; block; block = block->next.load(std::memory_order_acquire))
+        for (Slot& slot : block->slots) visit(slot);
+}
+
+constexpr int kInterrupts[] = {SIGINT, SIGTERM, SIGHUP};
+// What a fault of the program's own raises, or an abort.
+constexpr int kCrashes[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
 
 sigset_t interruptSignals() {
     sigset_t signals;
     sigemptyset(&signals);
-    sigaddset(&signals, SIGINT);
-    sigaddset(&signals, SIGTERM);
+    for (int signal : kInterrupts) sigaddset(&signals, signal);
     return signals;
 }
 
-void onInterrupt(int signal) {
-    removeTemporaries();
+void (*gCrashExit)(int) = nullptr;
+
+// Ends the process by `signal` with its default action.
+void endBy(int signal) {
     struct sigaction standard {};
     standard.sa_handler = SIG_DFL;
     sigemptyset(&standard.sa_mask);
     ::sigaction(signal, &standard, nullptr);
     // Blocked while the handler runs: delivered, with the default action,
-    // as soon as it returns.
+    // as soon as it returns (a fault raises itself again there).
     ::raise(signal);
+}
+
+void onInterrupt(int signal) {
+    removeTemporaries();
+    endBy(signal);
+}
+
+void onCrash(int signal) {
+    removeTemporaries();
+    if (gCrashExit) gCrashExit(signal);
+    endBy(signal);
+}
+
+// A write into a pipe nobody reads fails with EPIPE, which its writer
+// reports as any failed write, instead of ending the process unannounced.
+// Caught rather than ignored: a program the tool starts gets the default.
+void onBrokenPipe(int) {}
+
+// Installs `handler` for `signal`, unless the process ignores it.
+void install(int signal, void (*handler)(int), const sigset_t& mask, int flags) {
+    struct sigaction previous {};
+    ::sigaction(signal, nullptr, &previous);
+    if (previous.sa_handler == SIG_IGN) return;
+    struct sigaction action {};
+    action.sa_handler = handler;
+    action.sa_mask = mask;
+    action.sa_flags = flags;
+    ::sigaction(signal, &action, nullptr);
 }
 
 // Removes the entry `name` of the folder `parent` with everything below it,
@@ -78,34 +128,35 @@ bool removeTree(int parent, const char* name, int depth) noexcept {
 
 }  // namespace
 
-void armInterruptCleanup() {
+void armInterruptCleanup(void (*crashExit)(int signal)) {
     static bool armed = false;
     if (armed) return;
     armed = true;
-    for (int signal : {SIGINT, SIGTERM}) {
-        struct sigaction previous {};
-        ::sigaction(signal, nullptr, &previous);
-        if (previous.sa_handler == SIG_IGN) continue;
-        struct sigaction action {};
-        action.sa_handler = onInterrupt;
-        // One clean-up at a time.
-        action.sa_mask = interruptSignals();
-        ::sigaction(signal, &action, nullptr);
-    }
+    gCrashExit = crashExit;
+    // One clean-up at a time: an interrupt waits while a clean-up runs.
+    const sigset_t interrupts = interruptSignals();
+    for (int signal : kInterrupts) install(signal, onInterrupt, interrupts, 0);
+    for (int signal : kCrashes) install(signal, onCrash, interrupts, 0);
+    sigset_t none;
+    sigemptyset(&none);
+    install(SIGPIPE, onBrokenPipe, none, SA_RESTART);
 }
 
 void removeTemporaries() noexcept {
-    for (Slot& slot : gSlots)
+    forEachSlot([](Slot& slot) {
         if (slot.state.load(std::memory_order_acquire) == kFile) ::unlink(slot.path);
-    for (Slot& slot : gSlots)
+    });
+    forEachSlot([](Slot& slot) {
         if (slot.state.load(std::memory_order_acquire) == kTree)
             removeTree(AT_FDCWD, slot.path, TemporaryPath::kTreeDepth);
+    });
     // Folders inside folders: passes until one removes nothing (a folder
     // gone already fails).
     for (bool removed = true; removed;) {
         removed = false;
-        for (Slot& slot : gSlots)
+        forEachSlot([&removed](Slot& slot) {
             if (slot.state.load(std::memory_order_acquire) == kFolder && ::rmdir(slot.path) == 0) removed = true;
+        });
     }
 }
 
@@ -113,7 +164,7 @@ TemporaryPath& TemporaryPath::operator=(TemporaryPath&& other) noexcept {
     if (this != &other) {
         release();
         mSlot = other.mSlot;
-        other.mSlot = -1;
+        other.mSlot = nullptr;
     }
     return *this;
 }
@@ -124,23 +175,38 @@ bool TemporaryPath::assign(const std::string& path, Kind kind) noexcept {
         errno = ENAMETOOLONG;
         return false;
     }
-    for (int k = 0; k < kCapacity; ++k) {
-        int expected = kFree;
-        if (!gSlots[k].state.compare_exchange_strong(expected, kFilling, std::memory_order_acquire)) continue;
-        std::memcpy(gSlots[k].path, path.c_str(), path.size() + 1);
-        const State state = kind == Kind::kFile ? kFile : kind == Kind::kFolder ? kFolder : kTree;
-        gSlots[k].state.store(state, std::memory_order_release);
-        mSlot = k;
-        return true;
+    for (Block* block = &gFirst;;) {
+        for (Slot& slot : block->slots) {
+            int expected = kFree;
+            if (!slot.state.compare_exchange_strong(expected, kFilling, std::memory_order_acquire)) continue;
+            std::memcpy(slot.path, path.c_str(), path.size() + 1);
+            const State state = kind == Kind::kFile ? kFile : kind == Kind::kFolder ? kFolder : kTree;
+            slot.state.store(state, std::memory_order_release);
+            mSlot = &slot.state;
+            return true;
+        }
+        Block* next = block->next.load(std::memory_order_acquire);
+        if (!next) {
+            // Every slot taken: a new block at the end, unless another
+            // thread linked one first.
+            Block* grown = new (std::nothrow) Block;
+            if (!grown) {
+                errno = ENOMEM;
+                return false;
+            }
+            if (block->next.compare_exchange_strong(next, grown, std::memory_order_acq_rel))
+                next = grown;
+            else
+                delete grown;
+        }
+        block = next;
     }
-    errno = EMFILE;
-    return false;
 }
 
 void TemporaryPath::release() noexcept {
-    if (mSlot < 0) return;
-    gSlots[mSlot].state.store(kFree, std::memory_order_release);
-    mSlot = -1;
+    if (!mSlot) return;
+    mSlot->store(kFree, std::memory_order_release);
+    mSlot = nullptr;
 }
 
 InterruptsHeld::InterruptsHeld() {

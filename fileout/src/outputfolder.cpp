@@ -16,10 +16,10 @@ namespace fileout {
 namespace fs = std::filesystem;
 
 OutputFolder::~OutputFolder() {
-    if (!mMade.empty()) {
-        std::error_code ignored;
-        fs::remove_all(mMade.front(), ignored);
-    }
+    // Innermost first, each only when empty: what the run wrote went with
+    // its sets, and whatever is there by then is another run's, which found
+    // the folder made and moved its files in.
+    for (auto folder = mMade.rbegin(); folder != mMade.rend(); ++folder) ::rmdir(folder->c_str());
     mRegistrations.clear();
 }
 

@@ -18,7 +18,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-ReplacementScope* gInnermost = nullptr;
+// Per thread: a writer on another thread neither joins this thread's set
+// nor is left with a scope this thread closed.
+thread_local ReplacementScope* gInnermost = nullptr;
 
 // The file a replacement goes to: a link is replaced where it points.
 fs::path replacedFile(const std::string& path, std::error_code& error) {
@@ -143,6 +145,10 @@ ReplacementScope::~ReplacementScope() { gInnermost = mOuter; }
 
 std::FILE* openForWriting(const std::string& path, const char* mode) {
     return gInnermost ? gInnermost->mSet.open(path, mode) : std::fopen(path.c_str(), mode);
+}
+
+Failure replaceInScope(const std::string& path, std::string_view text) {
+    return gInnermost ? gInnermost->mSet.write(path, text) : replaceFile(path, text);
 }
 
 std::string readablePath(const std::string& path) {

@@ -15,8 +15,10 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <iostream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <fileout/interrupt.h>
@@ -147,6 +149,43 @@ TEST(ReplacementSet, OpenForWritingJoinsTheInnermostScope) {
     EXPECT_EQ("c", readFile(dir.file("c")));
 }
 
+// Each thread has its own innermost scope: a file one thread opens goes
+// into its own set, whatever scope another thread has opened or closed
+// meanwhile.
+TEST(ReplacementSet, EachThreadWritesIntoItsOwnScope) {
+    TempDir dir;
+    fileout::ReplacementSet first, second;
+    std::promise<void> firstOpened, secondOpened, firstClosed;
+    std::thread other([&] {
+        firstOpened.get_future().wait();
+        const fileout::ReplacementScope scope(second);
+        std::FILE* b = fileout::openForWriting(dir.file("b"));
+        if (b) (void)fileout::writeAndClose(b, "b");
+        secondOpened.set_value();
+        // Outlives the first thread's scope, which it must not bring back.
+        firstClosed.get_future().wait();
+    });
+    {
+        const fileout::ReplacementScope scope(first);
+        firstOpened.set_value();
+        secondOpened.get_future().wait();
+        std::FILE* a = fileout::openForWriting(dir.file("a"));
+        ASSERT_NE(nullptr, a);
+        EXPECT_EQ(std::nullopt, fileout::writeAndClose(a, "a"));
+    }
+    firstClosed.set_value();
+    other.join();
+    EXPECT_NE(std::nullopt, first.pending(dir.file("a")));
+    EXPECT_EQ(std::nullopt, first.pending(dir.file("b")));
+    EXPECT_NE(std::nullopt, second.pending(dir.file("b")));
+    EXPECT_EQ(std::nullopt, second.pending(dir.file("a")));
+    // With every scope gone, a file is written where it is named.
+    std::FILE* c = fileout::openForWriting(dir.file("c"));
+    ASSERT_NE(nullptr, c);
+    EXPECT_EQ(std::nullopt, fileout::writeAndClose(c, "c"));
+    EXPECT_EQ("c", readFile(dir.file("c")));
+}
+
 TEST(ReplacementSet, AWriterReadsBackWhatItWroteBeforeTheCommit) {
     TempDir dir;
     testsupport::writeFile(dir.file("records.stm"), "old\n");
@@ -173,9 +212,25 @@ TEST(OutputFolder, RemovesTheFoldersItMadeUnlessKept) {
         fileout::OutputFolder folder(dir.file("made/deeper"));
         ASSERT_EQ(std::nullopt, folder.make());
         EXPECT_EQ(std::nullopt, folder.probe());
-        testsupport::writeFile(dir.file("made/deeper/file"), "x");
+        fileout::ReplacementSet set;
+        EXPECT_EQ(std::nullopt, set.write(dir.file("made/deeper/file"), "x"));
     }
     EXPECT_TRUE(fs::is_empty(dir.path()));
+    {
+        // Another run that found the folder there commits its files into it
+        // while this one fails: they are theirs, and stay with the folders.
+        fileout::OutputFolder mine(dir.file("shared/out"));
+        ASSERT_EQ(std::nullopt, mine.make());
+        fileout::OutputFolder theirs(dir.file("shared/out"));
+        ASSERT_EQ(std::nullopt, theirs.make());
+        fileout::ReplacementSet set;
+        EXPECT_EQ(std::nullopt, set.write(dir.file("shared/out/theirs.vhd"), "theirs\n"));
+        EXPECT_EQ(std::nullopt, set.commit());
+        theirs.keep();
+    }
+    EXPECT_EQ((std::vector<std::string>{"shared", "shared/out", "shared/out/theirs.vhd"}), tree(dir.path()));
+    EXPECT_EQ("theirs\n", readFile(dir.file("shared/out/theirs.vhd")));
+    fs::remove_all(dir.file("shared"));
     fs::create_directory(dir.file("there"));
     testsupport::writeFile(dir.file("there/old"), "old");
     {
@@ -194,6 +249,34 @@ TEST(OutputFolder, RemovesTheFoldersItMadeUnlessKept) {
     EXPECT_EQ(std::string("Not a directory"), fileout::OutputFolder(dir.file("file")).make());
     // A folder of the kernel's takes no file, whatever its permissions say.
     EXPECT_NE(std::nullopt, fileout::OutputFolder("/proc").probe());
+}
+
+// A run of more files than a folder's first read returns, and more than
+// any fixed table would hold, moves every one in; interrupted, it leaves
+// none of them.
+TEST(ReplacementSet, ARunOfThousandsOfFilesIsOneSet) {
+    constexpr int kFiles = 2500;
+    const auto name = [](const TempDir& dir, int k) { return dir.file("f" + std::to_string(k) + ".stm"); };
+    TempDir dir;
+    {
+        fileout::ReplacementSet set;
+        for (int k = 0; k < kFiles; ++k) ASSERT_EQ(std::nullopt, set.write(name(dir, k), std::to_string(k))) << k;
+        EXPECT_EQ(std::nullopt, set.commit());
+    }
+    EXPECT_EQ(static_cast<size_t>(kFiles), tree(dir.path()).size());
+    EXPECT_EQ(std::to_string(kFiles - 1), readFile(name(dir, kFiles - 1)));
+    TempDir interrupted;
+    EXPECT_EXIT(
+        {
+            fileout::armInterruptCleanup();
+            fileout::ReplacementSet set;
+            for (int k = 0; k < kFiles; ++k)
+                if (set.write(name(interrupted, k), "x")) std::_Exit(10);
+            std::raise(SIGTERM);
+            std::_Exit(0);
+        },
+        testing::KilledBySignal(SIGTERM), "");
+    EXPECT_TRUE(fs::is_empty(interrupted.path()));
 }
 
 // What an interrupted writer leaves: the test's child writes a set of

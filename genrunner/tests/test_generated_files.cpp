@@ -512,6 +512,44 @@ std::map<std::string, std::string> folderState(const std::string& folder) {
     return state;
 }
 
+// A run replaces the files it writes, one by one: a user's file in each
+// generated folder, and a file the run does not make, stay as they were;
+// a generated file the user changed is generated anew. A folder where a
+// generated file goes fails the run, which leaves everything as it was.
+TEST(GeneratedFiles, ARunReplacesItsOwnFilesAndLeavesEveryOtherFile) {
+    testsupport::TempDir dir;
+    const std::string out = dir.file("out");
+    ASSERT_EQ(fsdkgen(dir, example({}), out).status, 0);
+    std::map<std::string, std::string> expected = folderState(out);
+    const std::map<std::string, std::string> users = {{"notes.txt", "the user's notes\n"},
+                                                      {"top/my_tb.vhd", "-- the user's bench\n"}};
+    for (const auto& [path, text] : users) {
+        testsupport::writeFile(out + "/" + path, text);
+        expected[path] = text;
+    }
+    fs::create_directory(out + "/top/sim");
+    testsupport::writeFile(out + "/top/sim/wave.ghw", "wave");
+    expected["top/sim"] = "";
+    expected["top/sim/wave.ghw"] = "wave";
+    testsupport::writeFile(out + "/top/top.vhd", "-- edited\n");
+    const testsupport::CommandResult again = fsdkgen(dir, example({}), out);
+    ASSERT_EQ(again.status, 0) << again.output;
+    EXPECT_EQ(folderState(out), expected);
+
+    fs::remove(out + "/top/top_hw.tcl");
+    fs::create_directory(out + "/top/top_hw.tcl");
+    expected.erase("top/top_hw.tcl");
+    expected["top/top_hw.tcl"] = "";
+    testsupport::writeFile(out + "/top/top.vhd", "-- edited\n");
+    expected["top/top.vhd"] = "-- edited\n";
+    const testsupport::CommandResult refused = fsdkgen(dir, example({}), out);
+    EXPECT_EQ(refused.status, 1) << refused.output;
+    EXPECT_NE(refused.output.find("fsdkgen: cannot move the generated files into " + out + ": Is a directory"),
+              std::string::npos)
+        << refused.output;
+    EXPECT_EQ(folderState(out), expected);
+}
+
 // Runs that fail while they write or move their files: the shell's file-size
 // limit (a full disk, for the run), a failed allocation, a rename that fails
 // as the new output moves in. Each ends with status 1 and its message,
@@ -536,8 +574,8 @@ TEST(GeneratedFiles, ARunThatFailsWhileWritingLeavesTheOutputAsItWas) {
         rows.push_back({std::string("allocation ") + allocation + " failing",
                         inject + "FENBA_FAIL_NEW_AFTER=" + allocation + " ",
                         "fsdkgen: the generation ran out of memory"});
-    // Three entries move in, each after the old one of its name moved aside;
-    // into a new folder only the three moves in.
+    // Six files move in, each after the old one of its name moved aside;
+    // into a new folder only the six moves in.
     for (int rename = 1; rename <= 6; ++rename)
         rows.push_back({"rename " + std::to_string(rename) + " failing",
                         inject + "FENBA_FAIL_RENAME=" + std::to_string(rename) + " ", ": Input/output error", true,
@@ -598,9 +636,10 @@ TEST(GeneratedFiles, AnEarlierOutputThatCannotBePutBackIsKeptAndNamed) {
 #endif
 }
 
-// Interrupted as it closes a file it writes (the model's VHDL, its report,
-// the folded design), a run ends by the signal and leaves the earlier output
-// as it was and nothing of its own; into a new folder, it leaves no folder.
+// Interrupted, or crashing, as it closes a file it writes (the model's VHDL,
+// its report, the folded design), a run ends by the signal and leaves the
+// earlier output as it was and nothing of its own; into a new folder, it
+// leaves no folder.
 TEST(GeneratedFiles, AnInterruptedRunLeavesNothingOfItsOwn) {
     testsupport::TempDir dir;
     const std::string earlier = dir.file("earlier");
@@ -609,7 +648,9 @@ TEST(GeneratedFiles, AnInterruptedRunLeavesNothingOfItsOwn) {
     const struct {
         const char* file;
         int signal;
-    } cases[] = {{"top.vhd", SIGINT}, {"top_report.txt", SIGTERM}, {"folded_model.xml", SIGINT}};
+    } cases[] = {{"top.vhd", SIGINT},   {"top_report.txt", SIGTERM}, {"folded_model.xml", SIGINT},
+                 {"top.vhd", SIGHUP},   {"top_report.txt", SIGSEGV}, {"folded_model.xml", SIGABRT},
+                 {"top_hw.tcl", SIGBUS}};
     for (const auto& c : cases)
         for (const std::string& out : {earlier, dir.file("new")}) {
             testsupport::StartedProgram program({FSDKGEN, "design.xml", out}, dir.path(), dir.file("run.out"),
@@ -617,6 +658,37 @@ TEST(GeneratedFiles, AnInterruptedRunLeavesNothingOfItsOwn) {
             const int status = program.wait();
             EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == c.signal)
                 << c.file << " into " << out << ": " << status << " " << testsupport::readFile(dir.file("run.err"));
+        }
+    EXPECT_EQ(folderState(earlier), before);
+    EXPECT_FALSE(fs::exists(dir.file("new")));
+}
+
+// A list of the VHDL files that cannot be printed (a full device, a closed
+// pipe) fails the run with the write's own reason, before anything moves
+// in: the earlier output stays as it was, and a new folder is not made.
+TEST(GeneratedFiles, AListThatCannotBePrintedLeavesTheOutputAsItWas) {
+    testsupport::TempDir dir;
+    const std::string earlier = dir.file("earlier");
+    ASSERT_EQ(fsdkgen(dir, example({}), earlier).status, 0);
+    testsupport::writeFile(earlier + "/top/top.vhd", "-- the earlier entity\n");
+    const std::map<std::string, std::string> before = folderState(earlier);
+    for (const bool pipe : {false, true})
+        for (const std::string& out : {earlier, dir.file("new")}) {
+            int status = 0;
+            if (pipe) {
+                const testsupport::ClosedPipeOutput closed;
+                testsupport::StartedProgram program({FSDKGEN, "design.xml", out}, dir.path(), "", dir.file("run.err"));
+                status = program.wait();
+            } else {
+                testsupport::StartedProgram program({FSDKGEN, "design.xml", out}, dir.path(), "/dev/full",
+                                                    dir.file("run.err"));
+                status = program.wait();
+            }
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << pipe << " " << out << ": " << status;
+            EXPECT_EQ(testsupport::readFile(dir.file("run.err")),
+                      std::string("fsdkgen: cannot write the standard output: ") +
+                          (pipe ? "Broken pipe" : "No space left on device") + "\n")
+                << out;
         }
     EXPECT_EQ(folderState(earlier), before);
     EXPECT_FALSE(fs::exists(dir.file("new")));

@@ -8,11 +8,12 @@
 //   fsdkgen DESIGN.xml OUTPUT_FOLDER
 //
 // The run works in a folder of its own inside the output folder and moves
-// what it wrote into place only when the whole generation succeeded, every
-// file written whole: a failed run, whatever ended it, leaves the output
-// folder as it was (and none when there was none), its message on stderr.
-// Interrupted by SIGINT or SIGTERM, it removes its own folders and ends by
-// the signal.
+// each file it wrote into place only when the whole generation succeeded,
+// every file written whole, and the list of VHDL files is printed: a failed
+// run, whatever ended it, leaves the output folder as it was (and none when
+// there was none), its message on stderr; files of the output folder the
+// run does not write are never touched. Interrupted (SIGINT, SIGTERM,
+// SIGHUP) or crashing, it removes its own folders and ends by the signal.
 //
 // Exit status 0 on success; 2 with the usage on stderr for a command line
 // it cannot take (an option, an empty name); 1 with the message on stderr
@@ -29,6 +30,7 @@
 
 #include <console/exit.h>
 #include <console/usage.h>
+#include <fileout/fileout.h>
 #include <fileout/interrupt.h>
 #include <fileout/outputfolder.h>
 
@@ -146,22 +148,41 @@ struct Replacement {
     bool restored = true;
 };
 
-// Moves every entry of the run's folder into the output folder. What has an
-// entry's name there is moved into `aside` first and put back should a
-// later move fail, so that the output folder holds either the old output or
-// the new one, whole. Renames within one folder tree never copy.
+// Moves every file of the run's folder into its place in the output folder,
+// making the folders on the way that are missing. A file there of the same
+// name is moved into `aside` first and put back should a later move fail,
+// so that the output folder holds either the old files or the new ones,
+// whole; every other entry of the output folder stays as it was, the user's
+// own files in the generated folders included. A folder where a file goes,
+// or a file where a folder goes, is not the run's to replace: the run
+// fails. Renames within one folder tree never copy.
 Replacement replaceOutput(const fs::path& run, const fs::path& aside, const fs::path& output) {
     Replacement result;
     std::error_code& error = result.error;
+    // Each folder before what it holds.
     std::vector<fs::path> names;
-    for (const fs::directory_entry& entry : fs::directory_iterator(run, error))
-        names.push_back(entry.path().filename());
-    std::vector<fs::path> movedAside, movedIn;
+    for (fs::recursive_directory_iterator entry(run, error), end; !error && entry != end; entry.increment(error))
+        names.push_back(entry->path().lexically_relative(run));
+    std::vector<fs::path> movedAside, madeFolders, movedIn;
     for (const fs::path& name : names) {
         if (error) break;
+        const bool folder = fs::is_directory(fs::symlink_status(run / name, error));
+        if (error) break;
         std::error_code missing;
+        const fs::file_status there = fs::status(output / name, missing);
+        if (folder && fs::is_directory(there)) continue;
+        if (fs::is_directory(there) || (folder && fs::exists(fs::symlink_status(output / name, missing)))) {
+            error = std::make_error_code(folder ? std::errc::not_a_directory : std::errc::is_a_directory);
+            break;
+        }
+        if (folder) {
+            fs::create_directory(output / name, error);
+            if (!error) madeFolders.push_back(name);
+            continue;
+        }
         if (fs::exists(fs::symlink_status(output / name, missing))) {
-            fs::rename(output / name, aside / name, error);
+            fs::create_directories(aside / name.parent_path(), error);
+            if (!error) fs::rename(output / name, aside / name, error);
             if (error) break;
             movedAside.push_back(name);
         }
@@ -173,6 +194,10 @@ Replacement replaceOutput(const fs::path& run, const fs::path& aside, const fs::
         std::error_code back;
         fs::rename(output / *name, run / *name, back);
         result.restored = result.restored && !back;
+    }
+    for (auto name = madeFolders.rbegin(); name != madeFolders.rend(); ++name) {
+        std::error_code ignored;
+        fs::remove(output / *name, ignored);
     }
     for (auto name = movedAside.rbegin(); name != movedAside.rend(); ++name) {
         std::error_code back;
@@ -273,6 +298,12 @@ int run(const fs::path& designFile, const fs::path& output) {
 
     const std::vector<std::string> written = generate(design);
     if (written.empty()) return fail("the design has no model to generate (\"simulinkHasDeviceBlock\")");
+    // The list goes out before the files move in: a list that cannot be
+    // printed fails the run, which leaves the earlier output.
+    std::string list;
+    for (const std::string& file : written) list += file + "\n";
+    if (const fileout::Failure failure = fileout::writeAndFlush(stdout, list))
+        return fail("cannot write the standard output: " + *failure);
     fs::current_path(output, error);
     fs::path kept;
     if (const std::error_code moved = folders.moveIntoPlace(kept)) {
@@ -281,7 +312,6 @@ int run(const fs::path& designFile, const fs::path& output) {
         return fail(text);
     }
     folder.keep();
-    for (const std::string& file : written) std::cout << file << "\n";
     return 0;
 }
 
@@ -302,13 +332,14 @@ std::optional<int> emptyNameExit(char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // First: the usage printed into a closed pipe is a failed write too.
+    fileout::armInterruptCleanup();
     // -h and --help anywhere first, then a mistyped option, then the count.
     std::optional<int> status = console::usageExit(argc, argv, true, kUsage);
     if (!status) status = console::optionExit(argc, argv, "fsdkgen: ", kUsage);
     if (!status) status = console::usageExit(argc, argv, argc == 3, kUsage);
     if (!status) status = emptyNameExit(argv);
     if (status) return console::checkedExit(*status, "fsdkgen: ");
-    fileout::armInterruptCleanup();
     // Every way a run can end is a message and a status, never an abort.
     try {
         return console::checkedExit(run(fs::absolute(argv[1]), fs::absolute(argv[2])), "fsdkgen: ");

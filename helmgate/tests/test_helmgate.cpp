@@ -169,8 +169,10 @@ TEST_F(ControlBlockTest, TheLastGoodRunsRecordsSurviveAFailedOrInterruptedRun) {
     ASSERT_GT(good.cycles, 0) << good.output;
     const std::map<std::string, std::string> before = entries(rtl);
 
+    // A hang-up and a crash clean up as an interrupt does.
     const testsupport::SignalAtClose interrupts[] = {
-        {"_top_DUT__input.stm", SIGINT}, {"_top_DUT__output.stm", SIGTERM}, {"top.atbout", SIGINT}};
+        {"_top_DUT__input.stm", SIGINT}, {"_top_DUT__output.stm", SIGTERM}, {"top.atbout", SIGINT},
+        {"_top_DUT__input.stm", SIGHUP}, {"_top_DUT__output.stm", SIGSEGV}, {"top.atbout", SIGABRT}};
     for (const testsupport::SignalAtClose& at : interrupts) {
         testsupport::StartedProgram run(slrun, here.path(), here.file("run.out"), here.file("run.err"), at);
         const int status = run.wait();

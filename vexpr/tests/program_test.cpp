@@ -276,8 +276,11 @@ TEST(Program, FailedAndInterruptedRunsKeepTheLastOutput) {
     int signal;  // 0: a file-size limit below the new file's size
   } cases[] = {
       {"vexpr interrupted", {VEXPR_EXECUTABLE, "prog.c"}, "vgen.vhd", SIGINT},
+      {"vexpr hung up", {VEXPR_EXECUTABLE, "prog.c"}, "vgen.vhd", SIGHUP},
+      {"vexpr crashing", {VEXPR_EXECUTABLE, "prog.c"}, "vgen.vhd", SIGSEGV},
       {"vexpr on a full disk", {VEXPR_EXECUTABLE, "prog.c"}, "vgen.vhd", 0},
       {"tables interrupted", {VEXPR_TABLEGEN, "tables.cpp"}, "tables.cpp", SIGTERM},
+      {"tables aborting", {VEXPR_TABLEGEN, "tables.cpp"}, "tables.cpp", SIGABRT},
       {"tables on a full disk", {VEXPR_TABLEGEN, "tables.cpp"}, "tables.cpp", 0},
   };
   for (const auto& c : cases) {
@@ -316,6 +319,34 @@ TEST(Program, FailedAndInterruptedRunsKeepTheLastOutput) {
     EXPECT_EQ(r.status, 1) << command;
     EXPECT_EQ(r.err, tool + ": cannot write the standard output: No space left on device\n")
         << command;
+  }
+}
+
+// A report that cannot be printed (a full device, a closed pipe) fails the
+// run with the write's own reason, and the earlier design stays: the
+// report goes out before the design moves in.
+TEST(Program, AFailedReportKeepsTheEarlierDesign) {
+  for (const bool pipe : {false, true}) {
+    TempDir dir;
+    writeFile(dir.file("prog.c"), kGood);
+    writeFile(dir.file("vgen.vhd"), "the earlier design\n");
+    int status = 0;
+    if (pipe) {
+      const testsupport::ClosedPipeOutput closed;
+      testsupport::StartedProgram run({VEXPR_EXECUTABLE, "prog.c"}, dir.path(), "",
+                                      dir.file(".err"));
+      status = run.wait();
+    } else {
+      testsupport::StartedProgram run({VEXPR_EXECUTABLE, "prog.c"}, dir.path(), "/dev/full",
+                                      dir.file(".err"));
+      status = run.wait();
+    }
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << pipe << ": " << status;
+    EXPECT_EQ(readFile(dir.file(".err")), std::string("vexpr: cannot write the standard output: ") +
+                                              (pipe ? "Broken pipe" : "No space left on device") +
+                                              "\n");
+    EXPECT_EQ(readFile(dir.file("vgen.vhd")), "the earlier design\n") << pipe;
+    EXPECT_FALSE(testsupport::holdsEntry(dir.path(), ".vgen.vhd.")) << pipe;
   }
 }
 

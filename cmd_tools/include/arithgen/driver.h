@@ -26,10 +26,10 @@ int safeMain(int argc, char** argv);
 
 void printUsage(std::FILE* out);
 
-// The program entry: saves the command line, routes SIGABRT and SIGSEGV to
-// onFatalSignal, arms the clean-up of SIGINT and SIGTERM (an interrupted run
-// removes the files it had not moved in and the folder it made:
-// fileout/interrupt.h), and runs safeMain; an exception leaving it is
+// The program entry: saves the command line, arms the clean-up of the
+// interrupts and crashes (an interrupted run removes the files it had not
+// moved in and the folder it made: fileout/interrupt.h), a crash ending in
+// onFatalSignal, and runs safeMain; an exception leaving it is
 // reported (the unit library's message, on standard error) and ends in
 // onFatalSignal. A run that completed but whose standard output did not all
 // reach it ends with -1.

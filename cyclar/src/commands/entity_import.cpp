@@ -4,6 +4,7 @@
 #include "cyclar/vo_parser.h"
 
 #include <fileout/fileout.h>
+#include <fileout/replacement.h>
 
 #include <xercesc/dom/DOM.hpp>
 #include <xercesc/framework/MemBufFormatTarget.hpp>
@@ -161,7 +162,7 @@ fileout::Failure writeEntityImport(const VoParser& parser, int inputs, int outpu
         if (!writer->write(doc.get(), output.get()))
             return failed + "the XML library could not serialise the document";
         const std::string_view text(reinterpret_cast<const char*>(target.getRawBuffer()), target.getLen());
-        if (const fileout::Failure failure = fileout::writeFile(path, text))
+        if (const fileout::Failure failure = fileout::replaceInScope(path, text))
             return failed + *failure;
         return std::nullopt;
     } catch (...) {

@@ -7,6 +7,8 @@
 #include "cyclar/vo_parser.h"
 #include "mex_text.h"
 
+#include <fileout/replacement.h>
+
 #include <list>
 #include <optional>
 #include <string>
@@ -57,6 +59,10 @@ std::optional<CommandError> describeNetlist(const std::string (&args)[8], mxArra
     const std::string& netlist = args[0];
     const bool ipCore = isTrue(args[6]);
     const bool analyse = isTrue(args[7]);
+    // The database and the entity import are moved in together, once both
+    // are whole: a failed command leaves the earlier ones as they were.
+    fileout::ReplacementSet files;
+    const fileout::ReplacementScope scope(files);
     CyclarC_Gateway gateway;
     bool parsed = false;
     std::unique_ptr<VoParser> parser = gateway.ParseNetlist(netlist, args[1], parsed);
@@ -80,6 +86,9 @@ std::optional<CommandError> describeNetlist(const std::string (&args)[8], mxArra
             writeEntityImport(*parser, inputs, outputs, parser->CountClocks(), parser->ClockNames(),
                               parser->TopLevelName(), args[2], args[3], args[4], inputTypeList, outputTypeList))
         return CommandError{"stillwire:cannotWriteFile", sentence(*failure)};
+    if (const std::optional<fileout::FileFailure> failure = files.commit())
+        return CommandError{"stillwire:cannotWriteFile",
+                            sentence("Cannot move the file '" + failure->path + "' into place: " + failure->reason)};
     plhs[0] = mxCreateString(feedthroughText(feedthrough, analyse, inputs).c_str());
     plhs[1] = mxCreateString(inputTypeList.c_str());
     plhs[2] = mxCreateString(outputTypeList.c_str());

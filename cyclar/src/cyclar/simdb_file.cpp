@@ -8,6 +8,7 @@
 #include "cyclar/port_limits.h"
 #include "cyclar/sim_type_codes.h"
 #include <fileout/fileout.h>
+#include <fileout/replacement.h>
 
 #include <cstdio>
 #include <fstream>
@@ -146,8 +147,9 @@ void SimDB::Save(const std::string& path) const
     out.WriteLinks();
 
     // A short write, a failed flush or close (a full disk shows only there)
-    // is a failed save.
-    if (const fileout::Failure failure = fileout::writeFile(path, out.Bytes()))
+    // is a failed save, which leaves the earlier database whole: the file
+    // is written beside its place and moved in with the command's files.
+    if (const fileout::Failure failure = fileout::replaceInScope(path, out.Bytes()))
         postMessage(MessageSeverity::FatalError,
                     "SimDB Save Error: Unable to open/write netlist DB file '" + path + "': " + *failure + ".");
 }
@@ -354,7 +356,8 @@ void SimDB::Load(const std::string& path, bool ipCore, bool quiet)
             postMessage(MessageSeverity::FatalError, secondMessage);
     };
 
-    std::ifstream file(path, std::ios::binary);
+    // The database the command saved, before it is moved in.
+    std::ifstream file(fileout::readablePath(path), std::ios::binary);
     if (!file.is_open()) {
         postMessage(MessageSeverity::FatalError,
                     ipCore ? "The simulation model is missing. The Vastcore block needs to be updated or refreshed."

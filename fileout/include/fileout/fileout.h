@@ -41,6 +41,12 @@ using Failure = std::optional<std::string>;
 // nothing to report.
 [[nodiscard]] Failure closeStream(std::ofstream& stream);
 
+// Writes `text` to `file` and flushes it: whether all of it, and all that
+// was written to the file before (its error indicator), reached the file,
+// with the reason of the write that failed. A report that must be out
+// before its run's files move in is written so.
+[[nodiscard]] Failure writeAndFlush(std::FILE* file, std::string_view text);
+
 // Flushes what was written to standard output, through std::cout and C's
 // stdout, and says whether all of it reached it, an earlier failed write
 // included (the stream's failed state, stdout's error indicator): a report

@@ -2,7 +2,7 @@
 // places and moves them in only when whole (replacement.h); interrupted
 // before that, it must leave neither those new files nor a folder it made
 // for them. While a TemporaryPath holds a path, the path is registered; on
-// SIGINT or SIGTERM the handler that armInterruptCleanup installs removes
+// SIGINT, SIGTERM or SIGHUP the handler that armInterruptCleanup installs removes
 // every registered file, then every registered folder that is empty by
 // then, and ends the process by the same signal with its default action, so
 // that whoever started it sees an interrupted run (a shell says 128 plus
@@ -29,19 +29,27 @@
 //   with worker threads starts them while it holds the signals (a thread
 //   keeps the mask it was started with), so that the handler runs on the
 //   thread that registers.
-// removeTemporaries is async-signal-safe, for a tool's own handler of a
-// fatal signal (SIGSEGV, SIGABRT) to call before it ends the process.
+// A crash (SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT) removes them the same
+// way before the process ends by it, or by the tool's own crash exit. A
+// write into a closed pipe fails with EPIPE (SIGPIPE no longer ends the
+// process), a failed write its writer reports.
+// removeTemporaries is async-signal-safe, for a tool's own clean-up in
+// signal context.
 #pragma once
 
+#include <atomic>
 #include <csignal>
 #include <string>
 
 namespace fileout {
 
-// Installs the clean-up handler for SIGINT and SIGTERM. A signal the
-// process ignores (as a shell has a program in the background ignore
-// SIGINT) stays ignored. Later calls do nothing.
-void armInterruptCleanup();
+// Installs the clean-up handlers for the interrupts, the crashes and
+// SIGPIPE. A signal the process ignores (as a shell has a program in the
+// background ignore SIGINT) stays ignored. After a crash's clean-up,
+// `crashExit`, when given, is called with the signal: async-signal-safe, it
+// ends the process its own way (a tool's fatal exit); when it returns, or
+// without it, the process ends by the signal. Later calls do nothing.
+void armInterruptCleanup(void (*crashExit)(int signal) = nullptr);
 
 // Removes every registered file and tree, then every registered folder
 // that is empty; async-signal-safe.
@@ -51,32 +59,31 @@ void removeTemporaries() noexcept;
 class TemporaryPath {
 public:
     enum class Kind { kFile, kFolder, kTree };
-    // The most paths registered at once: every file of a run that moves
-    // its files in together (a harness run's whole generation) at once.
-    static constexpr int kCapacity = 1024;
     // The deepest a tree's entries are removed, in levels below it.
     static constexpr int kTreeDepth = 16;
 
     TemporaryPath() = default;
     ~TemporaryPath() { release(); }
-    TemporaryPath(TemporaryPath&& other) noexcept : mSlot(other.mSlot) { other.mSlot = -1; }
+    TemporaryPath(TemporaryPath&& other) noexcept : mSlot(other.mSlot) { other.mSlot = nullptr; }
     TemporaryPath& operator=(TemporaryPath&& other) noexcept;
     TemporaryPath(const TemporaryPath&) = delete;
     TemporaryPath& operator=(const TemporaryPath&) = delete;
 
     // Registers `path` in place of what this held; false, with errno
-    // ENAMETOOLONG (a path of PATH_MAX bytes or more) or EMFILE (kCapacity
-    // paths registered already), when it cannot be.
+    // ENAMETOOLONG (a path of PATH_MAX bytes or more) or ENOMEM (no memory
+    // for the register to grow), when it cannot be. The register takes as
+    // many paths as a run makes.
     bool assign(const std::string& path, Kind kind) noexcept;
     void release() noexcept;
-    bool registered() const { return mSlot >= 0; }
+    bool registered() const { return mSlot != nullptr; }
 
 private:
-    int mSlot = -1;
+    // The state of the register's slot that holds the path.
+    std::atomic<int>* mSlot = nullptr;
 };
 
-// Holds SIGINT and SIGTERM on the calling thread while it lives: one that
-// comes meanwhile is delivered when the hold ends.
+// Holds the interrupts (SIGINT, SIGTERM, SIGHUP) on the calling thread
+// while it lives: one that comes meanwhile is delivered when the hold ends.
 class InterruptsHeld {
 public:
     InterruptsHeld();

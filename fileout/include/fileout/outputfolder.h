@@ -3,8 +3,10 @@
 // interrupt clean-up (interrupt.h) from its making; probe() checks that a
 // new file can be made in it, which permissions alone do not tell (a
 // read-only file system, a folder of the kernel's). Destroyed without
-// keep(), it removes the folders it made with whatever they hold by then:
-// a run that fails or is interrupted leaves no folder of its own.
+// keep(), it removes the folders it made that are empty by then (the run's
+// own files went with its sets): a run that fails or is interrupted leaves
+// no folder of its own, and never removes what another run, which found a
+// folder this one made, moved into it.
 #pragma once
 
 #include <string>

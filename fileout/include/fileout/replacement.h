@@ -16,8 +16,9 @@
 //
 // While a ReplacementScope lives, openForWriting puts every file it opens
 // into the scope's set: a library that opens its files with openForWriting
-// takes part in its caller's set without knowing of it. One thread at a
-// time, as the writers of the system run.
+// takes part in its caller's set without knowing of it. Scopes are the
+// calling thread's: a file another thread opens goes into that thread's
+// innermost scope, or none. A set itself is one thread's at a time.
 #pragma once
 
 #include <cstdio>
@@ -72,8 +73,8 @@ private:
     std::vector<Entry> mEntries;
 };
 
-// Makes `set` the one openForWriting puts its files into while this lives;
-// scopes nest, the innermost holds.
+// Makes `set` the one openForWriting puts the calling thread's files into
+// while this lives; scopes nest, the innermost holds.
 class ReplacementScope {
 public:
     explicit ReplacementScope(ReplacementSet& set);
@@ -83,6 +84,7 @@ public:
 
 private:
     friend std::FILE* openForWriting(const std::string& path, const char* mode);
+    friend Failure replaceInScope(const std::string& path, std::string_view text);
     friend std::string readablePath(const std::string& path);
     ReplacementSet& mSet;
     ReplacementScope* mOuter;
@@ -91,6 +93,11 @@ private:
 // std::fopen(path, mode) for writing; into the set of the innermost
 // ReplacementScope when one lives.
 std::FILE* openForWriting(const std::string& path, const char* mode = "w");
+
+// `text` as the file `path` of the innermost ReplacementScope's set, moved
+// in with the set, when one lives; else replaced at once (replaceFile). A
+// file is never left half written either way.
+[[nodiscard]] Failure replaceInScope(const std::string& path, std::string_view text);
 
 // Where a reader finds what was last written for `path`: the new file of
 // the innermost ReplacementScope's set while it is not moved in, else `path`

@@ -45,6 +45,8 @@ bool exists(const char* path) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // First: the usage printed into a closed pipe is a failed write too.
+    fileout::armInterruptCleanup();
     // -h and --help anywhere first, then a mistyped option, then the count.
     std::optional<int> status = console::usageExit(argc, argv, true, kUsage);
     if (!status) status = console::optionExit(argc, argv, "slrun: ", kUsage);
@@ -68,7 +70,6 @@ int main(int argc, char** argv) {
     }
     std::ostringstream text;
     text << in.rdbuf();
-    fileout::armInterruptCleanup();
     mexhost::Host host;
     int failed = 0;
     {

@@ -1,5 +1,7 @@
 // The script of a design: its run, its models and their blocks.
 #include <fileout/fileout.h>
+#include <fileout/outputfolder.h>
+#include <fileout/replacement.h>
 #include <fsdk/design.h>
 #include <fsdk/globals.h>
 #include <fsdk/primblocks_names.h>
@@ -11,6 +13,7 @@
 
 #include <deque>
 #include <filesystem>
+#include <fstream>
 #include <iostream>
 #include <list>
 
@@ -94,7 +97,9 @@ void MbitsPass::apply(fsdk::PassContext& context) {
         if (e.hasParameters) FENBA_showErrorMessage(e.key, e.parameters);
         FENBA_showErrorMessage(e.key);
     }
-    if (const fileout::Failure failure = fileout::closeStream(mScript))
+    // One of the run's files: moved in with the others, never cut in place.
+    if (mScriptPath.empty()) return;
+    if (const fileout::Failure failure = fileout::replaceInScope(mScriptPath, mScript.str()))
         FENBA_showErrorMessage("FILE_NOT_WRITTEN", {{"file", mScriptPath}, {"reason", *failure}});
 }
 
@@ -112,6 +117,9 @@ std::string MbitsPass::claimVariable(const std::string& name) {
 void MbitsPass::performPass(fsdk::PassContext& context) {
     *mState = GenerationState();
     mClaimedVariables.clear();
+    mScriptPath.clear();
+    mScript.str("");
+    mScript.clear();
     fsdk::Design& design = context.getDesign();
     fsdk::Context* ctx = design.getContext();
     const auto fileName = fsdk::valueAs<const fsdk::StringValue>(design.getParam(A_MBITS_PASS_FILENAME_OUT.get(ctx)));
@@ -127,11 +135,11 @@ void MbitsPass::performPass(fsdk::PassContext& context) {
         throw MBitsPassFailedException{"MBITS_FILENAME_OUTSIDE_OUTPUT_DIRECTORY",
                                        {{"file", fileName->getString()}, {"directory", mOutputDirectory}},
                                        true};
-    mScriptPath = script.string();
-    mScript.open(script, std::ios::out | std::ios::trunc);
-    if (!mScript)
+    // Known to be writable before the work; written at the end.
+    if (fileout::OutputFolder(script.parent_path().string()).probe())
         throw MBitsPassFailedException{
             "FILE_NOT_OPENED", {{"file", script.string()}, {"reason", "it cannot be written"}}, true};
+    mScriptPath = script.string();
 
     mState->globalTypePass = &support::typePass(context);
     for (const char* header : {"import MGen.*;", "layout = GridLayoutManager('right');", "control = Control();",

@@ -6,7 +6,9 @@
 #include <tdmshare/graph/scheduler.h>
 #include <tdmshare/prepare/tdmshare_preparation.h>
 
+#include <fileout/replacement.h>
 #include <fsdk/modeltreepass.h>
+#include <testsupport/interrupt.h>
 #include <testsupport/process.h>
 #include <testsupport/tempdir.h>
 #include <unitcore/features.h>
@@ -103,6 +105,29 @@ TEST(FoldingFlow, ChartsAndTheDesignScriptOnRequest) {
     EXPECT_TRUE(accepted("dot -Tsvg data_path.dot -o data_path.svg"));
     EXPECT_TRUE(accepted("xmllint --html --noout fu_schedule_chart.html"));
     EXPECT_NE(testsupport::readFile("mbits_code.m").find("MGen"), std::string::npos);
+}
+
+// The script goes with the run's other files: a run that does not commit
+// them (a failure after the folding) leaves the earlier script whole.
+TEST(FoldingFlow, TheDesignScriptIsOneOfTheRunsFiles) {
+    testsupport::TempDir dir(true);
+    testsupport::writeFile("mbits_code.m", "earlier\n");
+    SetFeatureBoolean("ALUDebug", true);
+    for (const bool committed : {false, true}) {
+        Prepared p([](Kit& kit) { buildFir(kit, 2); });
+        fileout::ReplacementSet files;
+        {
+            const fileout::ReplacementScope scope(files);
+            p.fold(64);
+        }
+        EXPECT_EQ("earlier\n", testsupport::readFile("mbits_code.m")) << committed;
+        if (committed) {
+            EXPECT_EQ(std::nullopt, files.commit());
+        }
+    }
+    ClearFeatures();
+    EXPECT_NE(testsupport::readFile("mbits_code.m").find("MGen"), std::string::npos);
+    EXPECT_FALSE(testsupport::holdsEntry(".", ".mbits_code.m."));
 }
 
 // The design as XML before a failed folding and after it.

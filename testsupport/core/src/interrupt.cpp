@@ -3,9 +3,13 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -64,14 +68,20 @@ StartedProgram::StartedProgram(const std::vector<std::string>& argv, const std::
     posix_spawnattr_init(&attributes);
     sigset_t standard, none;
     sigemptyset(&standard);
-    sigaddset(&standard, SIGINT);
-    sigaddset(&standard, SIGTERM);
+    for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGPIPE}) sigaddset(&standard, signal);
     sigemptyset(&none);
     posix_spawnattr_setsigdefault(&attributes, &standard);
     posix_spawnattr_setsigmask(&attributes, &none);
     posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
+    // A crash the test provokes leaves no core file in the test's folders:
+    // the limit the child inherits.
+    rlimit core{}, noCore{0, 0};
+    ::getrlimit(RLIMIT_CORE, &core);
+    noCore.rlim_max = core.rlim_max;
+    ::setrlimit(RLIMIT_CORE, &noCore);
     const int failed =
         posix_spawnp(&mPid, args[0], &actions, &attributes, args.data(), environment.empty() ? environ : env.data());
+    ::setrlimit(RLIMIT_CORE, &core);
     posix_spawnattr_destroy(&attributes);
     posix_spawn_file_actions_destroy(&actions);
     if (failed) throw std::runtime_error("cannot start " + argv[0] + ": " + std::strerror(failed));
@@ -101,6 +111,21 @@ bool StartedProgram::waitUntil(const std::function<bool()>& condition, double se
 int StartedProgram::wait() {
     if (!mEnded && ::waitpid(mPid, &mStatus, 0) == mPid) mEnded = true;
     return mStatus;
+}
+
+ClosedPipeOutput::ClosedPipeOutput() {
+    std::fflush(stdout);
+    int ends[2];
+    if (::pipe2(ends, O_CLOEXEC) != 0) throw std::runtime_error(std::string("no pipe: ") + std::strerror(errno));
+    mSaved = ::dup(STDOUT_FILENO);
+    ::close(ends[0]);
+    ::dup2(ends[1], STDOUT_FILENO);
+    ::close(ends[1]);
+}
+
+ClosedPipeOutput::~ClosedPipeOutput() {
+    ::dup2(mSaved, STDOUT_FILENO);
+    ::close(mSaved);
 }
 
 bool holdsEntry(const std::string& folder, const std::string& prefix) {

@@ -212,9 +212,10 @@ int run(const Options& o) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // First: the usage printed into a closed pipe is a failed write too.
+    fileout::armInterruptCleanup();
     if (const std::optional<int> status = console::usageExit(argc, argv, true, kUsage))
         return console::checkedExit(*status, "polycache-gen: ");
-    fileout::armInterruptCleanup();
     Options options;
     try {
         options = parse(argc, argv);

@@ -112,16 +112,31 @@ TEST(Generator, AnInterruptedRunLeavesTheFolderAsItWas) {
     testsupport::TempDir dir;
     testsupport::writeFile(dir.file("twoatxo2.cache"), "the earlier file\n");
     const auto before = snapshot(dir.path());
-    for (const char* last : {"twoatxo2.cache", "recipSqrtEven.cache"}) {
-        testsupport::StartedProgram run(kTwoFiles, dir.path(), "/dev/null", "/dev/null", {last, SIGTERM});
+    // A hang-up and a crash clean up as an interrupt does.
+    const testsupport::SignalAtClose cases[] = {{"twoatxo2.cache", SIGTERM},
+                                                {"recipSqrtEven.cache", SIGTERM},
+                                                {"twoatxo2.cache", SIGHUP},
+                                                {"recipSqrtEven.cache", SIGSEGV}};
+    for (const testsupport::SignalAtClose& at : cases) {
+        testsupport::StartedProgram run(kTwoFiles, dir.path(), "/dev/null", "/dev/null", at);
         const int status = run.wait();
-        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << last << ": " << status;
-        EXPECT_EQ(before, snapshot(dir.path())) << last;
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == at.signal) << at.nameHolds << ": " << status;
+        EXPECT_EQ(before, snapshot(dir.path())) << at.nameHolds;
     }
     const testsupport::CommandResult help =
         testsupport::runIn(dir.path(), std::string(POLYCACHE_GEN) + " --help >/dev/full");
     EXPECT_EQ(help.status, 1);
     EXPECT_EQ(help.output, "polycache-gen: cannot write the standard output: No space left on device\n");
+    // A closed pipe is a failed write, not the end of the process by SIGPIPE.
+    int status = 0;
+    {
+        const testsupport::ClosedPipeOutput closed;
+        testsupport::StartedProgram run({POLYCACHE_GEN, "--help"}, dir.path(), "", dir.file(".err"));
+        status = run.wait();
+    }
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
+    EXPECT_EQ(testsupport::readFile(dir.file(".err")),
+              "polycache-gen: cannot write the standard output: Broken pipe\n");
 }
 
 TEST(Generator, RefusesADegreeTooLowForItsPrecision) {

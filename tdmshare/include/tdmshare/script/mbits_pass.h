@@ -17,10 +17,10 @@
 #include <fsdk/portorderinghandlers.h>
 #include <fsdk/typeinferpass.h>
 
-#include <fstream>
 #include <map>
 #include <memory>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -160,7 +160,7 @@ private:
     bool booleanOutput(const fsdk::Wire& wire) const;
     void line(const std::string& text);
 
-    std::ofstream mScript;
+    std::ostringstream mScript;
     std::string mScriptPath;
     std::string mOutputDirectory;
     bool mGenerateTypeMapping = false;

@@ -1,7 +1,8 @@
 // Interrupting a program as it writes, for the tests of what an interrupted
 // run leaves. A program is started as a child of the test without a shell,
-// with SIGINT and SIGTERM at their default actions whatever the test's own
-// are (a shell would have a background job ignore SIGINT); the test waits
+// with SIGINT, SIGTERM, SIGHUP and SIGPIPE at their default actions whatever
+// the test's own are (a shell would have a background job ignore SIGINT),
+// and no core file when it crashes; the test waits
 // until the program has begun to write, sends the signal and reads the
 // status. For a program that writes too quickly to be caught so, the signal
 // can come from inside it at the moment it closes a file whose name holds
@@ -47,6 +48,20 @@ private:
     pid_t mPid = -1;
     bool mEnded = false;
     int mStatus = 0;
+};
+
+// While this lives, the test's own standard output is a pipe whose reading
+// end is closed: a program started meanwhile with the parent's standard
+// output (an empty outPath) prints into a closed pipe.
+class ClosedPipeOutput {
+public:
+    ClosedPipeOutput();
+    ~ClosedPipeOutput();
+    ClosedPipeOutput(const ClosedPipeOutput&) = delete;
+    ClosedPipeOutput& operator=(const ClosedPipeOutput&) = delete;
+
+private:
+    int mSaved = -1;
 };
 
 // Whether `folder` holds an entry whose name starts with `prefix` (a
