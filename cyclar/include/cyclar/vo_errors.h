@@ -74,7 +74,6 @@ inline constexpr char ExpectedParamVal[] = "Expected either a number or string l
 inline constexpr char ExpectedEndModule[] = "Expected 'endmodule' keyword; further declarations unrecognized";
 inline constexpr char IoLowBitShouldBeZero[] = "Module I/O port declaration bit ranges should be anchored at zero";
 inline constexpr char BitOrderBackwards[] = "Bit range error; first value in range cannot be less than second";
-inline constexpr char OutputDrivesMultipleWires[] = "Output port drives multiple wires; this is not supported";
 inline constexpr char OutputAssignedLiteral[] = "Output port connected to a literal; outputs must drive wires";
 inline constexpr char OutputAssignedUnknown[] = "Output port connected to name not declared as a wire?";
 inline constexpr char NonlocalDefparam[] = "Parameters must refer to node immediately prior to defparam block";
@@ -127,7 +126,6 @@ using X_ExpectedParamVal = X_Fixed<text::ExpectedParamVal>;
 using X_ExpectedEndModule = X_Fixed<text::ExpectedEndModule>;
 using X_IoLowBitShouldBeZero = X_Fixed<text::IoLowBitShouldBeZero>;
 using X_BitOrderBackwards = X_Fixed<text::BitOrderBackwards>;
-using X_OutputDrivesMultipleWires = X_Fixed<text::OutputDrivesMultipleWires>;
 using X_OutputAssignedLiteral = X_Fixed<text::OutputAssignedLiteral>;
 using X_OutputAssignedUnknown = X_Fixed<text::OutputAssignedUnknown>;
 using X_NonlocalDefparam = X_Fixed<text::NonlocalDefparam>;
@@ -175,6 +173,17 @@ class X_WireDrivenTwice : public X_BadWire {
 public:
     X_WireDrivenTwice(const std::string& name, int32_t line)
         : X_BadWire("Wire '" + name + "' has a second driver", line)
+    {
+    }
+};
+
+// An output drives the bits it names as they are: "~" cannot be driven.
+class X_OutputInverted : public X_BadWire {
+public:
+    X_OutputInverted(const std::string& port, const std::string& instance, const std::string& wire, int32_t line)
+        : X_BadWire("Output '" + port + "' of '" + instance + "' is connected inverted, as ~" + wire +
+                        "; an output drives the bits it names as they are",
+                    line)
     {
     }
 };
