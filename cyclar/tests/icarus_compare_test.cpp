@@ -408,25 +408,35 @@ TEST(NetlistAgainstIcarus, RandomNetlistsWithSlicedAndGatheredOutputs)
     }
 }
 
-// A bit that an output drives already, driven by one more cell, alone or
-// gathered with another bit of its wire: the parse is refused, naming the
-// wire and the line.
+// A second driver, of a bit that an output drives already (alone or
+// gathered with another bit of its wire), of a design output or of a cell
+// input: the parse is refused, naming what is driven twice and the line.
 TEST(NetlistAgainstIcarus, RandomNetlistsRefuseASecondDriver)
 {
     for (unsigned seed = 1; seed <= 16; ++seed) {
         SCOPED_TRACE("seed " + std::to_string(seed));
         RandomNetlist netlist(seed, 20);
         const auto [wire, bit] = netlist.DrivenBit();
-        const std::string connection = seed % 2 ? bit : "{" + bit + ", " + bit + "}";
+        const std::string line = std::to_string(netlist.ExtraLine() + 1);
+        const std::pair<std::string, std::string> forms[] = {
+            {"fb_and again (.a(1'b1),\n .y(" + bit + "));\n",
+             "Wire '" + wire + "' has a second driver (line " + line + ")"},
+            {"fb_and again (.a(1'b1),\n .y({" + bit + ", " + bit + "}));\n",
+             "Wire '" + wire + "' has a second driver (line " + line + ")"},
+            // The netlist's own assignment of o0 comes next.
+            {"assign o0 = 1'b0;\n", "Output 'o0' has a second driver (line " + line + ")"},
+            {"fb_and again (.a(1'b1),\n .a(" + bit + "));\n",
+             "Input 'a' of 'again' has a second driver (line " + line + ")"},
+        };
+        const auto& [extra, status] = forms[seed % 4];
         nltest::TempDir dir;
         const std::string path = dir.file("twice.vo");
-        nltest::writeFile(path, netlist.Text("fb_and again (.a(1'b1),\n .y(" + connection + "));\n"));
+        nltest::writeFile(path, netlist.Text(extra));
         QZC::SimDB db;
         bool proceed = false;
         VoParser parser(path, nltest::exampleMap(), &db, proceed);
         EXPECT_EQ(parser.Parse(), 0);
-        EXPECT_EQ(parser.GetStatus(),
-                  "Wire '" + wire + "' has a second driver (line " + std::to_string(netlist.ExtraLine() + 1) + ")");
+        EXPECT_EQ(parser.GetStatus(), status);
         messageQueue().clear();
     }
 }

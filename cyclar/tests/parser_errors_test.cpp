@@ -174,6 +174,13 @@ TEST(NetlistGrammarErrors, BadWiresNameTheWireAndTheLine)
          "Bit select [9:8] of 'al' lies outside its bits [7:0] (line 8)"},
         {W + "assign q = ~a, q = 8'b1;\nendmodule", "Wire 'q' has a second driver (line 6)"},
         {W + "assign q = {0{a}};\nendmodule", "Wire 'q' is assigned no bits (line 6)"},
+        // A design output or a cell input has one driver, as a wire has.
+        {W + "assign y = a;\nassign y = ~a;\nendmodule", "Output 'y' has a second driver (line 7)"},
+        {W + "assign y = q[0],\n y = 1'b0;\nendmodule", "Output 'y' has a second driver (line 7)"},
+        {W + "fb_and u1 (.a(a),\n .a(~a));\nendmodule", "Input 'a' of 'u1' has a second driver (line 7)"},
+        {W + "fb_add u1 (.a(a), .ci(a),\n .b(q[1]), .ci(1'b0));\nendmodule",
+         "Input 'ci' of 'u1' has a second driver (line 7)"},
+        {W + "wire v;\nassign v = q;\nassign v = a;\nendmodule", "Wire 'v' has a second driver (line 8)"},
         // Read through wires assigned from each other: no value to read.
         {W + "assign y = n[5];\nassign n = ~q[7:4],\n q = {n[7:4], 4'b0};\nendmodule",
          "Wire 'n' is assigned from itself through other wires (line 7)"},

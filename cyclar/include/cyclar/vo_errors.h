@@ -177,6 +177,24 @@ public:
     }
 };
 
+// A design output assigned twice.
+class X_OutputDrivenTwice : public X_BadWire {
+public:
+    X_OutputDrivenTwice(const std::string& name, int32_t line)
+        : X_BadWire("Output '" + name + "' has a second driver", line)
+    {
+    }
+};
+
+// A cell input connected twice.
+class X_InputDrivenTwice : public X_BadWire {
+public:
+    X_InputDrivenTwice(const std::string& port, const std::string& instance, int32_t line)
+        : X_BadWire("Input '" + port + "' of '" + instance + "' has a second driver", line)
+    {
+    }
+};
+
 // An output drives the bits it names as they are: "~" cannot be driven.
 class X_OutputInverted : public X_BadWire {
 public:

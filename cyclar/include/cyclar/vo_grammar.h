@@ -25,6 +25,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -124,7 +125,8 @@ private:
     // Cell instances.
     void ParseInstance(Tokenizer& tok);
     void ParseConnection(Tokenizer& tok);
-    void ClassifyConnection(Tokenizer& tok);
+    // `line`: where the connection starts.
+    void ClassifyConnection(Tokenizer& tok, int32_t line);
     // The output's bits drive the bits its connection names, the last
     // element from the output's bit 0.
     void ConnectOutput(const std::string& port, Tokenizer& tok);
@@ -187,6 +189,8 @@ private:
     std::vector<IoDecl> mIoDecls;
     std::map<std::string, WireInfo> mWires;
     std::vector<PendingConnection> mPending;
+    std::set<std::string> mAssignedOutputs;  // design outputs assigned so far
+    std::set<std::string> mConnectedInputs;  // database inputs the current instance connects
     std::string mModuleName;
     std::vector<std::string> mClockNames;
     std::vector<std::string> mInternalClockNames;

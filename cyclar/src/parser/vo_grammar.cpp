@@ -332,6 +332,7 @@ void GrammarParser::ParseInstance(Tokenizer& tok)
     mNode = mDb.NewNode(mInstanceName);
     mNode->type_code = static_cast<int32_t>(mModule->TypeCode());
     mNode->origin = 1;
+    mConnectedInputs.clear();
     expect<X_ExpectedLParen>(tok, kSymLParen);
     commaList(tok, [&] { ParseConnection(tok); });
     expect<X_ExpectedRParen>(tok, kSymRParen);
@@ -341,6 +342,7 @@ void GrammarParser::ParseInstance(Tokenizer& tok)
 
 void GrammarParser::ParseConnection(Tokenizer& tok)
 {
+    const int32_t line = tok.Line();
     expect<X_ExpectedPortPeriod>(tok, kSymPeriod);
     mPortName = expectIdent<X_ExpectedPortName>(tok);
     expect<X_ExpectedLParen>(tok, kSymLParen);
@@ -349,12 +351,12 @@ void GrammarParser::ParseConnection(Tokenizer& tok)
         mCurrentWidth = 0;
         ParseElement(tok);
         if (!mCurrent.elements.empty())
-            ClassifyConnection(tok);
+            ClassifyConnection(tok, line);
     }
     expect<X_ExpectedRParen>(tok, kSymRParen);
 }
 
-void GrammarParser::ClassifyConnection(Tokenizer& tok)
+void GrammarParser::ClassifyConnection(Tokenizer& tok, int32_t line)
 {
     const SignalRef& first = mCurrent.elements.front();
     if (mModule->IsClockPort(mPortName)) {
@@ -366,6 +368,8 @@ void GrammarParser::ClassifyConnection(Tokenizer& tok)
     }
     if (mModule->IsInputPort(mPortName)) {
         mCurrent.port = mModule->MapInputPort(mPortName);
+        if (!mConnectedInputs.insert(mCurrent.port).second)
+            throw X_InputDrivenTwice(mPortName, mInstanceName, line);
         // Slices are made at the end, once every driver is known.
         mPending.push_back(mCurrent);
         mNode->NewPort(mCurrent.port, QZC::Node::kInput)->width = TotalWidth();
@@ -588,7 +592,13 @@ bool GrammarParser::ParseAssignment(Tokenizer& tok)
     ParseElement(tok);
     mCurrent.extendsOnes = !braced && mCurrent.elements.size() == 1 && mCurrent.elements.front().inverted;
     if (!IsDeclaredWire(target)) {
+        // A wire assigned another wire is driven by that assignment.
+        if (mWires.count(target))
+            throw X_WireDrivenTwice(target, targetLine);
         // Taken as a design output; finalisation checks that it is one.
+        const IoDecl* output = FindIoDecl(target);
+        if (output && !output->isInput && !mAssignedOutputs.insert(target).second)
+            throw X_OutputDrivenTwice(target, targetLine);
         mPending.push_back(mCurrent);
         return false;
     }
