@@ -273,14 +273,20 @@ private:
     std::string mMessage;
 };
 
-// The one error that leaves the grammar: the text of the error caught.
+// The one error that leaves the grammar: the text of the error caught, and
+// whether it was the name map that could not be loaded.
 class GrammarParserError : public std::exception {
 public:
-    explicit GrammarParserError(std::string message) : mMessage(std::move(message)) {}
+    explicit GrammarParserError(std::string message, bool nameMap = false)
+        : mMessage(std::move(message)), mNameMap(nameMap)
+    {
+    }
     const char* what() const noexcept override { return mMessage.c_str(); }
+    bool NameMap() const { return mNameMap; }
 
 private:
     std::string mMessage;
+    bool mNameMap;
 };
 
 // The name map could not be loaded.

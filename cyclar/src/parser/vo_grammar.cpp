@@ -155,7 +155,7 @@ void GrammarParser::ParseModule(Tokenizer& tok)
         throw GrammarParserError(e.what());
     } catch (const X_XmlErr&) {
         mMap.reset();
-        throw GrammarParserError("Unable to load XML map file");
+        throw GrammarParserError("Unable to load XML map file", true);
     }
     mModule = nullptr;
     mMap.reset();
