@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -43,132 +44,19 @@ const char* const kReserved[] = {
     "vunit"};
 static_assert(sizeof kReserved / sizeof kReserved[0] == 115, "115 reserved words");
 
-// Verilog's, compared as they are: its names keep their case.
-const char* const kVerilogKeywords[] = {"always",
-                                        "and",
-                                        "assign",
-                                        "automatic",
-                                        "begin",
-                                        "buf",
-                                        "bufif0",
-                                        "bufif1",
-                                        "case",
-                                        "casex",
-                                        "casez",
-                                        "cell",
-                                        "cmos",
-                                        "config",
-                                        "deassign",
-                                        "default",
-                                        "defparam",
-                                        "design",
-                                        "disable",
-                                        "edge",
-                                        "else",
-                                        "end",
-                                        "endcase",
-                                        "endconfig",
-                                        "endfunction",
-                                        "endgenerate",
-                                        "endmodule",
-                                        "endprimitive",
-                                        "endspecify",
-                                        "endtable",
-                                        "endtask",
-                                        "event",
-                                        "for",
-                                        "force",
-                                        "forever",
-                                        "fork",
-                                        "function",
-                                        "generate",
-                                        "genvar",
-                                        "highz0",
-                                        "highz1",
-                                        "if",
-                                        "ifnone",
-                                        "incdir",
-                                        "include",
-                                        "initial",
-                                        "inout",
-                                        "input",
-                                        "instance",
-                                        "integer",
-                                        "join",
-                                        "large",
-                                        "liblist",
-                                        "library",
-                                        "localparam",
-                                        "macromodule",
-                                        "medium",
-                                        "module",
-                                        "nand",
-                                        "negedge",
-                                        "nmos",
-                                        "nor",
-                                        "noshowcancelled",
-                                        "not",
-                                        "notif0",
-                                        "notif1",
-                                        "or",
-                                        "output",
-                                        "parameter",
-                                        "pmos",
-                                        "posedge",
-                                        "primitive",
-                                        "pull0",
-                                        "pull1",
-                                        "pulldown",
-                                        "pullup",
-                                        "pulsestyle_onevent",
-                                        "pulsestyle_ondetect",
-                                        "rcmos",
-                                        "real",
-                                        "realtime",
-                                        "reg",
-                                        "release",
-                                        "repeat",
-                                        "rnmos",
-                                        "rpmos",
-                                        "rtran",
-                                        "rtranif0",
-                                        "rtranif1",
-                                        "scalared",
-                                        "showcancelled",
-                                        "signed",
-                                        "small",
-                                        "specify",
-                                        "specparam",
-                                        "strong0",
-                                        "strong1",
-                                        "supply0",
-                                        "supply1",
-                                        "table",
-                                        "task",
-                                        "time",
-                                        "tran",
-                                        "tranif0",
-                                        "tranif1",
-                                        "tri",
-                                        "tri0",
-                                        "tri1",
-                                        "triand",
-                                        "trior",
-                                        "trireg",
-                                        "unsigned",
-                                        "use",
-                                        "uwire",
-                                        "vectored",
-                                        "wait",
-                                        "wand",
-                                        "weak0",
-                                        "weak1",
-                                        "while",
-                                        "wire",
-                                        "wor",
-                                        "xnor",
-                                        "xor"};
-static_assert(sizeof kVerilogKeywords / sizeof kVerilogKeywords[0] == 124, "124 keywords");
+// Verilog's, compared as they are: its names keep their case. Each word
+// stands between two blanks.
+const char* const kVerilogKeywords =
+    " always and assign automatic begin buf bufif0 bufif1 case casex casez cell cmos config deassign"
+    " default defparam design disable edge else end endcase endconfig endfunction endgenerate endmodule"
+    " endprimitive endspecify endtable endtask event for force forever fork function generate genvar"
+    " highz0 highz1 if ifnone incdir include initial inout input instance integer join large liblist"
+    " library localparam macromodule medium module nand negedge nmos nor noshowcancelled not notif0 notif1"
+    " or output parameter pmos posedge primitive pull0 pull1 pulldown pullup pulsestyle_onevent"
+    " pulsestyle_ondetect rcmos real realtime reg release repeat rnmos rpmos rtran rtranif0 rtranif1"
+    " scalared showcancelled signed small specify specparam strong0 strong1 supply0 supply1 table task"
+    " time tran tranif0 tranif1 tri tri0 tri1 triand trior trireg unsigned use uwire vectored wait wand"
+    " weak0 weak1 while wire wor xnor xor ";
 
 void printNameCheckUsage()
 {
@@ -269,10 +157,11 @@ bool checkName(const std::string& subject, std::string& proposal, std::string* m
     const char* reserved = nullptr;
     for (const char* word : kReserved)
         reserved = lower == word ? word : reserved;
-    for (const char* word : kVerilogKeywords)
-        reserved = !reserved && subject == word ? word : reserved;
-    if (reserved) {
-        report(std::string(" '") + reserved + "'");
+    const bool keyword = !reserved && !subject.empty() &&
+                         std::all_of(subject.begin(), subject.end(), isNameCharacter) &&
+                         std::strstr(kVerilogKeywords, (" " + subject + " ").c_str()) != nullptr;
+    if (reserved || keyword) {
+        report(" '" + (reserved ? std::string(reserved) : subject) + "'");
         proposal += 'u';
     }
     if (subject.empty())
