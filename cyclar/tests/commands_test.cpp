@@ -69,8 +69,9 @@ TEST_F(NetlistCommands, StillwireParsesSavesAndDescribesTheDesign)
          {"<entity name=\"counter_import\">", "name=\"d\"", "vhdl-type=\"STD_LOGIC_VECTOR\"", "width=\"8\"",
           "direction=\"start\"", "clock=\"clk\"", "<native hdl-name=\"counter\" language=\"VHDL\"/>"})
         EXPECT_NE(xml.find(part), std::string::npos) << part;
-    // Only "true" or "TRUE" asks for the analysis.
-    r = call("stillwire", 4, stillwireArgs("True"));
+    // "false" (or "FALSE") asks for no analysis: every input is given as
+    // reaching an output.
+    r = call("stillwire", 4, stillwireArgs("FALSE"));
     ASSERT_EQ(r.outputs.size(), 4u);
     EXPECT_EQ(textOf(r.outputs[0].get()), "0 0 0");
 }
@@ -124,7 +125,7 @@ TEST_F(NetlistCommands, WrongCallsAndUnreadableFilesAreMatlabErrors)
          1,
          {netlist},
          true,
-         "stillport:usage",
+         "stillport_ip:usage",
          "takes 2 arguments and up to 10 results; it was called with 1 argument and 1 result."},
         {"stillport_ip", 0, {}, true, "", ""},
         {"stillport",
@@ -137,7 +138,7 @@ TEST_F(NetlistCommands, WrongCallsAndUnreadableFilesAreMatlabErrors)
          10,
          {netlist, noMap[1]},
          false,
-         "stillport:cannotOpenFile",
+         "stillport_ip:cannotOpenFile",
          "cannot open the name map '" + noMap[1] + "': No such file or directory."},
     };
     for (const Case& c : cases) {
@@ -197,13 +198,26 @@ TEST_F(NetlistCommands, PathArgumentsAreTextsAndAnEmptyPathIsTheCurrentFolder)
          10,
          {vo, "true"},
          "argument 2 (name map) must be a character row naming a path; it is a logical."},
+        // The flags are the texts the usage names, not logical values.
+        {"stillwire",
+         4,
+         {vo, map, "'.'", "'-'", "'-'", "'lib'", "true", "true"},
+         "argument 7 (is_vastcore) must be the text 'true' or 'false'; it is a logical."},
+        {"stillwire",
+         4,
+         {vo, map, "'.'", "'-'", "'-'", "'lib'", "'false'", "'True'"},
+         "argument 8 (calculate_feedthrough) must be the text 'true' or 'false'; it is 'True'."},
+        {"stillwire",
+         4,
+         {vo, map, "'.'", "'-'", "'-'", "'lib'", "1", "'true'"},
+         "argument 7 (is_vastcore) must be the text 'true' or 'false'; it is a double."},
     };
     for (const auto& c : wrong) {
         SCOPED_TRACE(c.message);
         host.clearTranscript();
         const CallResult r = callWith(host, c.command, c.nargout, c.args);
         ASSERT_FALSE(r.ok());
-        EXPECT_EQ(r.identifier, std::string(c.command) == "stillwire" ? "stillwire:usage" : "stillport:usage");
+        EXPECT_EQ(r.identifier, std::string(c.command) + ":usage");
         EXPECT_EQ(*r.error, c.message);
         EXPECT_TRUE(r.outputs.empty());
     }
@@ -257,7 +271,7 @@ TEST_F(NetlistCommands, ANetlistThatDoesNotParseIsAnError)
         } calls[] = {
             {"stillwire", "stillwire:", 4, wire},
             {"stillport", "stillport:", 10, {path, nltest::exampleMap()}},
-            {"stillport_ip", "stillport:", 3, {path, nltest::exampleMap()}},
+            {"stillport_ip", "stillport_ip:", 3, {path, nltest::exampleMap()}},
         };
         for (const auto& c : calls) {
             SCOPED_TRACE(c.command);
@@ -271,6 +285,51 @@ TEST_F(NetlistCommands, ANetlistThatDoesNotParseIsAnError)
         }
     }
     EXPECT_FALSE(nltest::exists(dir.file("counter_import.entityimport")));
+}
+
+// A file that is no name map (a design XML, say) is reported as a bad name
+// map, naming it, in each command alike.
+TEST_F(NetlistCommands, AFileThatIsNoNameMapIsNamedAsTheNameMap)
+{
+    const std::string design = dir.file("design.xml");
+    nltest::writeFile(design, "<?xml version=\"1.0\"?>\n<design name=\"top\">\n  <model name=\"top\"/>\n</design>\n");
+    const std::string expected = "the name map '" + design + "' is no name map of cell types: Incorrect CyclarC XML " +
+                                 "Mapping file format : " + design + ".";
+    std::vector<std::string> wire = stillwireArgs();
+    wire[1] = design;
+    const struct {
+        const char* command;
+        int nargout;
+        std::vector<std::string> args;
+    } calls[] = {
+        {"stillwire", 4, wire},
+        {"stillport", 10, {netlist, design}},
+        {"stillport_ip", 10, {netlist, design}},
+    };
+    for (const auto& c : calls) {
+        SCOPED_TRACE(c.command);
+        const CallResult r = call(c.command, c.nargout, c.args);
+        ASSERT_FALSE(r.ok());
+        EXPECT_EQ(r.identifier, std::string(c.command) + ":cannotParse");
+        EXPECT_EQ(*r.error, expected);
+        EXPECT_FALSE(nltest::exists(netlist + ".simdb"));
+    }
+}
+
+// An undriven wire is the netlist's fault, told as a warning on its own
+// line that names the wire and the line it is read on, and nothing else.
+TEST_F(NetlistCommands, AnUndrivenWireIsOneWarningOnItsOwnLine)
+{
+    nltest::writeFile(netlist, "module u(a, y);\ninput a;\noutput y;\nwire w;\nwire o;\nfb_and g (.a({a, w}), "
+                               ".y(o));\ndefparam g.width = 2;\nassign y = o;\nendmodule\n");
+    std::vector<std::string> args = stillwireArgs("false");
+    const CallResult r = call("stillwire", 4, args);
+    ASSERT_TRUE(r.ok()) << *r.error;
+    const std::string& printed = host.transcript();
+    const std::string warning =
+        "Fennick Warning: counter: Wire 'w' read at line 6 has no driver; the bits it feeds stay unconnected\n";
+    EXPECT_NE(printed.find(warning), std::string::npos) << printed;
+    EXPECT_EQ(printed.find("Internal Error"), std::string::npos) << printed;
 }
 
 // A file the command cannot write whole fails the command with an error

@@ -169,6 +169,278 @@ TEST(NetlistAgainstIcarus, WideTiedHighWiresAndNarrowSlices)
     compareWithIcarus(nltest::dataPath("tied.vo"), {nltest::dataPath("tied_rtl.v")}, 3);
 }
 
+// Random netlists over the cells of cells.v, which Icarus runs as they are
+// written. Cell outputs drive whole wires, part-selects, single bits and
+// concatenations of them, several outputs sharing one wire; inputs and
+// design outputs read only driven bits: bit runs of wires and inputs,
+// constants and inversions, gathered. Registers read any driven bit, so
+// loops run through them.
+class RandomNetlist {
+public:
+    RandomNetlist(unsigned seed, int cells) : mRandom(seed)
+    {
+        const int inputs = 1 + draw(3);
+        for (int i = 0; i < inputs; ++i) {
+            const int width = 1 + draw(12);
+            mInputs.push_back({"i" + std::to_string(i), width});
+        }
+        struct Register {
+            std::string name;
+            int width;
+            std::string q;
+        };
+        std::vector<Register> registers;
+        for (int c = 0; c < cells; ++c) {
+            const std::string name = "u" + std::to_string(c);
+            const int width = 1 + draw(10);
+            // Inputs first: they read only what cells before drive.
+            std::string line;
+            switch (draw(6)) {
+            case 0: {
+                const std::string a = read(width), b = read(width), ci = read(1);
+                const std::string s = drive(width);
+                line = "fb_add " + name + " (.a(" + a + "), .b(" + b + "), .ci(" + ci + "), .s(" + s + ")";
+                if (draw(2))
+                    line += ", .co(" + drive(1) + ")";
+                line += ");";
+                break;
+            }
+            case 1: {
+                const std::string a = read(width), b = read(width), select = read(1);
+                line = "fb_mux2 " + name + " (.a(" + a + "), .b(" + b + "), .s(" + select + "), .y(" + drive(width) +
+                       "));";
+                break;
+            }
+            case 2:
+            case 3:
+            case 4: {
+                const char* const reductions[] = {"fb_and", "fb_or", "fb_xor"};
+                const std::string cell = reductions[draw(3)];
+                const std::string a = read(width);
+                line = cell + " " + name + " (.a(" + a + "), .y(" + drive(1) + "));";
+                break;
+            }
+            default: {
+                // Its inputs are drawn once every output drives its bits.
+                const std::string q = drive(width);
+                registers.push_back({name, width, q});
+                continue;
+            }
+            }
+            mInstances.push_back(line);
+            mInstances.push_back("defparam " + name + ".width = " + std::to_string(width) + ";");
+        }
+        for (const Register& r : registers) {
+            const std::string d = read(r.width), ena = read(r.width);
+            mInstances.push_back("fb_dff " + r.name + " (.d(" + d + "), .ena(" + ena + "), .clk(clk), .q(" + r.q +
+                                 "));");
+            mInstances.push_back("defparam " + r.name + ".width = " + std::to_string(r.width) + ";");
+        }
+        const int outputs = 1 + draw(4);
+        for (int o = 0; o < outputs; ++o) {
+            const int width = 1 + draw(16);
+            mOutputs.push_back({"o" + std::to_string(o), width});
+            const std::string value = read(width);
+            mAssigns.push_back("assign o" + std::to_string(o) + " = " + value + ";");
+        }
+    }
+
+    // The netlist, with `extra` written after the instances.
+    std::string Text(const std::string& extra = "") const
+    {
+        std::ostringstream v;
+        v << "module rnd (clk";
+        for (const Port& p : mInputs)
+            v << ", " << p.name;
+        for (const Port& p : mOutputs)
+            v << ", " << p.name;
+        v << ");\ninput clk;\n";
+        for (const Port& p : mInputs)
+            v << "input [" << p.width - 1 << ":0] " << p.name << ";\n";
+        for (const Port& p : mOutputs)
+            v << "output [" << p.width - 1 << ":0] " << p.name << ";\n";
+        for (const Wire& w : mWires)
+            v << "wire [" << w.low + int(w.driven.size()) - 1 << ":" << w.low << "] " << w.name << ";\n";
+        for (const std::string& line : mInstances)
+            v << line << "\n";
+        v << extra;
+        for (const std::string& line : mAssigns)
+            v << line << "\n";
+        v << "endmodule\n";
+        return v.str();
+    }
+
+    // The line `extra` starts on.
+    int ExtraLine() const { return int(2 + mInputs.size() + mOutputs.size() + mWires.size() + mInstances.size() + 1); }
+
+    // A bit some output drives: its wire's name and the bit written as a
+    // select.
+    std::pair<std::string, std::string> DrivenBit()
+    {
+        for (;;) {
+            const Wire& w = mWires[size_t(draw(int(mWires.size())))];
+            const int bit = draw(int(w.driven.size()));
+            if (w.driven[size_t(bit)])
+                return {w.name, w.name + "[" + std::to_string(w.low + bit) + "]"};
+        }
+    }
+
+private:
+    struct Wire {
+        std::string name;
+        int low;
+        std::vector<bool> driven;
+    };
+
+    int draw(int n) { return int(mRandom() % unsigned(n)); }
+
+    // A select of bits bit.. (count of them) of the wire, or its name when
+    // that is all of it.
+    static std::string select(const Wire& w, int bit, int count, bool whole)
+    {
+        if (whole && count == int(w.driven.size()))
+            return w.name;
+        const int low = w.low + bit;
+        if (count == 1)
+            return w.name + "[" + std::to_string(low) + "]";
+        return w.name + "[" + std::to_string(low + count - 1) + ":" + std::to_string(low) + "]";
+    }
+
+    static std::string gather(const std::vector<std::string>& parts)
+    {
+        if (parts.size() == 1)
+            return parts.front();
+        std::string text = "{";
+        for (size_t i = 0; i < parts.size(); ++i)
+            text += (i ? ", " : "") + parts[i];
+        return text + "}";
+    }
+
+    // An output connection of `width` bits: runs of bits nothing drives yet,
+    // in shared wires or new ones, the most significant first.
+    std::string drive(int width)
+    {
+        std::vector<std::string> parts;
+        for (int left = width; left > 0;) {
+            const int count = 1 + draw(std::min(left, 4 + draw(8)));
+            left -= count;
+            std::vector<std::pair<size_t, int>> starts;
+            for (size_t w = 0; w < mWires.size(); ++w)
+                for (int b = 0; b + count <= int(mWires[w].driven.size()); ++b)
+                    if (std::none_of(mWires[w].driven.begin() + b, mWires[w].driven.begin() + b + count,
+                                     [](bool d) { return d; }))
+                        starts.emplace_back(w, b);
+            if (starts.empty() || draw(3) == 0) {
+                const int low = draw(4), size = count + draw(6);
+                mWires.push_back({"w" + std::to_string(mWires.size()), low, std::vector<bool>(size_t(size))});
+                starts = {{mWires.size() - 1, draw(int(mWires.back().driven.size()) - count + 1)}};
+            }
+            const auto [w, bit] = starts[size_t(draw(int(starts.size())))];
+            std::fill(mWires[w].driven.begin() + bit, mWires[w].driven.begin() + bit + count, true);
+            parts.push_back(select(mWires[w], bit, count, draw(2)));
+        }
+        return gather(parts);
+    }
+
+    // An input connection of `width` bits from driven bits, inputs and
+    // constants, some of them inverted.
+    std::string read(int width)
+    {
+        std::vector<std::string> parts;
+        for (int left = width; left > 0;) {
+            int count = 1 + draw(left);
+            std::string part;
+            const int kind = draw(5);
+            if (kind == 0) {
+                part = std::to_string(count) + (draw(2) ? "'b1" : "'b0");
+            } else if (kind == 1 || mWires.empty()) {
+                const Port& in = mInputs[size_t(draw(int(mInputs.size())))];
+                count = std::min(count, in.width);
+                const int low = draw(in.width - count + 1);
+                part = count == in.width && draw(2) ? in.name
+                       : count == 1                 ? in.name + "[" + std::to_string(low) + "]"
+                                    : in.name + "[" + std::to_string(low + count - 1) + ":" + std::to_string(low) + "]";
+            } else {
+                // A run of driven bits from a driven bit up.
+                const Wire* w = nullptr;
+                int bit = 0;
+                while (!w) {
+                    const Wire& c = mWires[size_t(draw(int(mWires.size())))];
+                    bit = draw(int(c.driven.size()));
+                    if (c.driven[size_t(bit)])
+                        w = &c;
+                }
+                int run = 1;
+                while (run < count && bit + run < int(w->driven.size()) && w->driven[size_t(bit + run)])
+                    ++run;
+                count = run;
+                part = select(*w, bit, count, draw(2));
+            }
+            if (kind != 0 && draw(4) == 0)
+                part = "~" + part;
+            left -= count;
+            parts.push_back(part);
+        }
+        // A lone inverted part is braced: it then has the width Verilog
+        // reads it with.
+        if (parts.size() == 1 && parts.front()[0] == '~')
+            return "{" + parts.front() + "}";
+        return gather(parts);
+    }
+
+    std::mt19937 mRandom;
+    std::vector<Port> mInputs, mOutputs;
+    std::vector<Wire> mWires;
+    std::vector<std::string> mInstances, mAssigns;
+};
+
+TEST(NetlistAgainstIcarus, RandomNetlistsWithSlicedAndGatheredOutputs)
+{
+    for (unsigned seed = 1; seed <= 40; ++seed) {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        const RandomNetlist netlist(seed, 10 + int(seed % 8) * 10);
+        nltest::TempDir dir;
+        const std::string path = dir.file("rnd.vo");
+        nltest::writeFile(path, netlist.Text());
+        compareWithIcarus(path, {path, nltest::dataPath("cells.v")}, seed);
+        if (HasFatalFailure())
+            return;
+    }
+}
+
+// A second driver, of a bit that an output drives already (alone or
+// gathered with another bit of its wire), of a design output or of a cell
+// input: the parse is refused, naming what is driven twice and the line.
+TEST(NetlistAgainstIcarus, RandomNetlistsRefuseASecondDriver)
+{
+    for (unsigned seed = 1; seed <= 16; ++seed) {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        RandomNetlist netlist(seed, 20);
+        const auto [wire, bit] = netlist.DrivenBit();
+        const std::string line = std::to_string(netlist.ExtraLine() + 1);
+        const std::pair<std::string, std::string> forms[] = {
+            {"fb_and again (.a(1'b1),\n .y(" + bit + "));\n",
+             "Wire '" + wire + "' has a second driver (line " + line + ")"},
+            {"fb_and again (.a(1'b1),\n .y({" + bit + ", " + bit + "}));\n",
+             "Wire '" + wire + "' has a second driver (line " + line + ")"},
+            // The netlist's own assignment of o0 comes next.
+            {"assign o0 = 1'b0;\n", "Output 'o0' has a second driver (line " + line + ")"},
+            {"fb_and again (.a(1'b1),\n .a(" + bit + "));\n",
+             "Input 'a' of 'again' has a second driver (line " + line + ")"},
+        };
+        const auto& [extra, status] = forms[seed % 4];
+        nltest::TempDir dir;
+        const std::string path = dir.file("twice.vo");
+        nltest::writeFile(path, netlist.Text(extra));
+        QZC::SimDB db;
+        bool proceed = false;
+        VoParser parser(path, nltest::exampleMap(), &db, proceed);
+        EXPECT_EQ(parser.Parse(), 0);
+        EXPECT_EQ(parser.GetStatus(), status);
+        messageQueue().clear();
+    }
+}
+
 // Sized constants are their bit zero-extended, wherever they stand; an
 // inverted name assigned to a wider output or wire is widened first.
 TEST(NetlistAgainstIcarus, ConstantsReadAsVerilogReadsThem)

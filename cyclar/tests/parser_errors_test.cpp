@@ -76,8 +76,6 @@ TEST(NetlistGrammarErrors, EachRuleFailsWithItsOwnText)
          "Concatenations are nested too deeply"},
         {H + "fb_and u (.a(2000000{a}));", "Bit range or connection is wider than the simulator supports"},
         {H + "fb_and u (.zz(a));", "Unrecognized port 'zz'; see module definition in XML map"},
-        {H + "wire w;\nwire v;\nfb_and u (.a(a), .y({w, v}));",
-         "Output port drives multiple wires; this is not supported"},
         {H + "fb_and u (.a(a), .y(1'b0));", "Output port connected to a literal; outputs must drive wires"},
         {H + "fb_and u (.a(a), .y(nowire));", "Output port connected to name not declared as a wire?"},
         {H + "fb_and u (.a(nosuch));", "Unable to resolve name 'nosuch' as a wire or I/O"},
@@ -149,6 +147,22 @@ TEST(NetlistGrammarErrors, BadWiresNameTheWireAndTheLine)
         {W + "fb_and u1 (.a(a), .y(q));\nfb_and u2 (.a(a),\n .y(q));\nendmodule",
          "Wire 'q' has a second driver (line 8)"},
         {W + "fb_and u1 (.a(a), .y(q));\nassign q = 1'b1;\nendmodule", "Wire 'q' has a second driver (line 7)"},
+        // Outputs drive the bits they name: two that share a bit, or one
+        // naming a bit twice, drive it twice.
+        {W + "fb_and u1 (.a(a), .y(q[3]));\nfb_and u2 (.a(a),\n .y({n[7], q[4:2]}));\nendmodule",
+         "Wire 'q' has a second driver (line 8)"},
+        {W + "fb_add u1 (.a(a), .b(a), .ci(a), .s({q[1:0], n[6],\n q[0]}));\nendmodule",
+         "Wire 'q' has a second driver (line 7)"},
+        {W + "fb_and u1 (.a(a), .y(2{n[5]}));\nendmodule", "Wire 'n' has a second driver (line 6)"},
+        {W + "wire v;\nassign q = ~a, v = n;\nfb_and u1 (.a(a), .y(q[7]));\nendmodule",
+         "Wire 'q' has a second driver (line 8)"},
+        {W + "wire v;\nassign v = q;\nfb_and u1 (.a(a), .y(v));\nendmodule", "Wire 'v' has a second driver (line 8)"},
+        {W + "fb_and u1 (.a(a),\n .y(~q[3]));\nendmodule",
+         "Output 'y' of 'u1' is connected inverted, as ~q; an output drives the bits it names as they are (line 7)"},
+        {W + "fb_and u1 (.a(a), .y({n[7], (~q[2])}));\nendmodule",
+         "Output 'y' of 'u1' is connected inverted, as ~q; an output drives the bits it names as they are (line 6)"},
+        {W + "fb_and u1 (.a(a), .y({q[0], 1'b1}));\nendmodule",
+         "Output port connected to a literal; outputs must drive wires"},
         {W + "fb_and u1 (.a(q[40:33]));\nendmodule", "Bit select [40:33] of 'q' lies outside its bits [7:0] (line 6)"},
         {W + "fb_and u1 (.a(n[3:0]));\nendmodule", "Bit select [3:0] of 'n' lies outside its bits [7:4] (line 6)"},
         {W + "fb_and u1 (.a(n[8]));\nendmodule", "Bit select [8:8] of 'n' lies outside its bits [7:4] (line 6)"},
@@ -160,6 +174,13 @@ TEST(NetlistGrammarErrors, BadWiresNameTheWireAndTheLine)
          "Bit select [9:8] of 'al' lies outside its bits [7:0] (line 8)"},
         {W + "assign q = ~a, q = 8'b1;\nendmodule", "Wire 'q' has a second driver (line 6)"},
         {W + "assign q = {0{a}};\nendmodule", "Wire 'q' is assigned no bits (line 6)"},
+        // A design output or a cell input has one driver, as a wire has.
+        {W + "assign y = a;\nassign y = ~a;\nendmodule", "Output 'y' has a second driver (line 7)"},
+        {W + "assign y = q[0],\n y = 1'b0;\nendmodule", "Output 'y' has a second driver (line 7)"},
+        {W + "fb_and u1 (.a(a),\n .a(~a));\nendmodule", "Input 'a' of 'u1' has a second driver (line 7)"},
+        {W + "fb_add u1 (.a(a), .ci(a),\n .b(q[1]), .ci(1'b0));\nendmodule",
+         "Input 'ci' of 'u1' has a second driver (line 7)"},
+        {W + "wire v;\nassign v = q;\nassign v = a;\nendmodule", "Wire 'v' has a second driver (line 8)"},
         // Read through wires assigned from each other: no value to read.
         {W + "assign y = n[5];\nassign n = ~q[7:4],\n q = {n[7:4], 4'b0};\nendmodule",
          "Wire 'n' is assigned from itself through other wires (line 7)"},
@@ -168,25 +189,29 @@ TEST(NetlistGrammarErrors, BadWiresNameTheWireAndTheLine)
         EXPECT_EQ(statusOf(row.first), row.second) << "netlist:\n" << row.first;
 }
 
-// A wire that nothing drives is no parse error: its bits stay unconnected,
-// the database says so in its own words, and a warning names the wire.
+// A wire that nothing drives, or bits of it, is no parse error: the bits
+// it feeds stay unconnected, and a warning names the wire and the line it
+// is read on; that is all that is said.
 TEST(NetlistGrammarErrors, AnUndrivenWireIsNamed)
 {
-    nltest::TempDir dir;
-    const std::string path = dir.file("undriven.vo");
-    nltest::writeFile(path, H + "wire [3:0] w;\nwire o;\nfb_and u (.a(w[2:1]),\n.y(o));\nassign y = o;\nendmodule\n");
-    QZC::SimDB db;
-    bool proceed = false;
-    VoParser parser(path, nltest::exampleMap(), &db, proceed);
-    messageQueue().clear();
-    ASSERT_EQ(parser.Parse(), 1) << parser.GetStatus();
-    const auto messages = nltest::takeMessages();
-    const std::vector<std::pair<int, std::string>> expected = {
-        {int(MessageSeverity::Warning), "Wire 'w' read at line 6 has no driver; the bits it feeds stay unconnected"},
-        {int(MessageSeverity::InternalError), "Passed a null ptr into Input::NewSlice."},
+    const std::vector<std::pair<std::string, std::string>> rows = {
+        {"fb_and u (.a(w[2:1]),\n.y(o));", "Wire 'w' read at line 6 has no driver; the bits it feeds stay unconnected"},
+        {"fb_and d (.a(a), .y(w[1]));\nfb_and u (.a(w[2:1]),\n.y(o));",
+         "Wire 'w' read at line 7 has bits without a driver; the bits they feed stay unconnected"},
     };
-    for (const auto& m : expected)
-        EXPECT_NE(std::find(messages.begin(), messages.end(), m), messages.end()) << m.second;
+    for (const auto& row : rows) {
+        nltest::TempDir dir;
+        const std::string path = dir.file("undriven.vo");
+        nltest::writeFile(path, H + "wire [3:0] w;\nwire o;\n" + row.first + "\nassign y = o;\nendmodule\n");
+        QZC::SimDB db;
+        bool proceed = false;
+        VoParser parser(path, nltest::exampleMap(), &db, proceed);
+        messageQueue().clear();
+        ASSERT_EQ(parser.Parse(), 1) << parser.GetStatus();
+        EXPECT_EQ(nltest::takeMessages(),
+                  (std::vector<std::pair<int, std::string>>{{int(MessageSeverity::Warning), row.second}}))
+            << row.first;
+    }
 }
 
 TEST(NetlistGrammarErrors, ComposedTextsKeepTheNameAndTheirLineEnds)

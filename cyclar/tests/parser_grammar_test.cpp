@@ -134,6 +134,31 @@ TEST(NetlistGrammar, ConstantsAreTheirBitZeroExtended)
         EXPECT_EQ(slicesOf(p->db, "(top)", row.first), row.second) << row.first;
 }
 
+// A cell output drives the bits its connection names: a part-select, a
+// bit, a concatenation of them, its last element from the output's bit 0;
+// bits nothing drives are read as no slice, with a warning.
+TEST(NetlistGrammar, OutputsDriveTheBitsTheyName)
+{
+    auto p = parse("module o(a, s, y, z, c);\ninput [7:0] a;\ninput s;\noutput [7:0] y;\noutput [3:0] z;\n"
+                   "output [5:0] c;\nwire [15:0] w;\nwire [11:4] v;\nwire x;\n"
+                   "fb_mux2 m (.a(a), .b(~a), .s(s), .y(w[11:4]));\n"
+                   "fb_and r (.a(a), .y(w[0]));\n"
+                   "fb_add ad (.a(a[3:0]), .b(a[7:4]), .ci(s), .s({v[5:4], x, v[11]}), .co(w[15]));\n"
+                   "assign y = w[11:4], z = {w[15], w[0], v[4], x}, c = w[15:10];\nendmodule\n");
+    ASSERT_EQ(p->result, 1) << p->parser->GetStatus();
+    const QZC::SimDB& db = p->db;
+    EXPECT_EQ(db.FindNode("m")->FindPort("dataout")->width, 8);
+    EXPECT_EQ(db.FindNode("ad")->FindPort("dataout")->width, 4);
+    EXPECT_EQ(db.FindNode("r")->FindPort("dataout")->width, 1);
+    EXPECT_EQ(slicesOf(db, "(top)", "y"), (std::vector<std::string>{"0+8<-m.dataout[0]"}));
+    EXPECT_EQ(slicesOf(db, "(top)", "z"), (std::vector<std::string>{"0+1<-ad.dataout[1]", "1+1<-ad.dataout[2]",
+                                                                    "2+1<-r.dataout[0]", "3+1<-ad.cout[0]"}));
+    EXPECT_EQ(slicesOf(db, "(top)", "c"), (std::vector<std::string>{"0+2<-m.dataout[6]", "5+1<-ad.cout[0]"}));
+    EXPECT_EQ(p->messages, (std::vector<std::pair<int, std::string>>{
+                               {int(MessageSeverity::Warning), "Wire 'w' read at line 13 has bits without a driver; "
+                                                               "the bits they feed stay unconnected"}}));
+}
+
 TEST(NetlistGrammar, PortQueriesFollowTheHeaderOrder)
 {
     auto p = parse(kMix);

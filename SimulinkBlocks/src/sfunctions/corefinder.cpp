@@ -136,7 +136,9 @@ void mexFunction(int nlhs, mxArray* plhs[], int nrhs, const mxArray*[])
 {
     if (nrhs > 0 || nlhs > 2) {
         printLocatorUsage();
-        return;
+        mexErrMsgIdAndTxt("corefinder:usage",
+                          "takes no argument and up to 2 results; it was called with %d argument%s and %d result%s.",
+                          nrhs, nrhs == 1 ? "" : "s", nlhs, nlhs == 1 ? "" : "s");
     }
     const cregkey_ip cores;
     std::string names, paths;

@@ -35,9 +35,10 @@ public:
     std::unique_ptr<VoParser> ParseNetlist(const std::string& netlistPath, const std::string& mapPath, bool& success);
 
     // What stopped the last ParseNetlist: the step, and the first fatal error
-    // it posted (else its first error), which names the file and the reason.
+    // it posted (else its first error), which names the file and the reason;
+    // for a name map that could not be loaded, the reader's own error.
     struct ParseFailure {
-        enum Stage { kNone, kWorkingCopy, kParse, kSave } stage = kNone;
+        enum Stage { kNone, kWorkingCopy, kNameMap, kParse, kSave } stage = kNone;
         std::string reason;
     };
     const ParseFailure& LastParseFailure() const { return mParseFailure; }

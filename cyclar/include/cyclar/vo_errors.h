@@ -74,7 +74,6 @@ inline constexpr char ExpectedParamVal[] = "Expected either a number or string l
 inline constexpr char ExpectedEndModule[] = "Expected 'endmodule' keyword; further declarations unrecognized";
 inline constexpr char IoLowBitShouldBeZero[] = "Module I/O port declaration bit ranges should be anchored at zero";
 inline constexpr char BitOrderBackwards[] = "Bit range error; first value in range cannot be less than second";
-inline constexpr char OutputDrivesMultipleWires[] = "Output port drives multiple wires; this is not supported";
 inline constexpr char OutputAssignedLiteral[] = "Output port connected to a literal; outputs must drive wires";
 inline constexpr char OutputAssignedUnknown[] = "Output port connected to name not declared as a wire?";
 inline constexpr char NonlocalDefparam[] = "Parameters must refer to node immediately prior to defparam block";
@@ -127,7 +126,6 @@ using X_ExpectedParamVal = X_Fixed<text::ExpectedParamVal>;
 using X_ExpectedEndModule = X_Fixed<text::ExpectedEndModule>;
 using X_IoLowBitShouldBeZero = X_Fixed<text::IoLowBitShouldBeZero>;
 using X_BitOrderBackwards = X_Fixed<text::BitOrderBackwards>;
-using X_OutputDrivesMultipleWires = X_Fixed<text::OutputDrivesMultipleWires>;
 using X_OutputAssignedLiteral = X_Fixed<text::OutputAssignedLiteral>;
 using X_OutputAssignedUnknown = X_Fixed<text::OutputAssignedUnknown>;
 using X_NonlocalDefparam = X_Fixed<text::NonlocalDefparam>;
@@ -175,6 +173,35 @@ class X_WireDrivenTwice : public X_BadWire {
 public:
     X_WireDrivenTwice(const std::string& name, int32_t line)
         : X_BadWire("Wire '" + name + "' has a second driver", line)
+    {
+    }
+};
+
+// A design output assigned twice.
+class X_OutputDrivenTwice : public X_BadWire {
+public:
+    X_OutputDrivenTwice(const std::string& name, int32_t line)
+        : X_BadWire("Output '" + name + "' has a second driver", line)
+    {
+    }
+};
+
+// A cell input connected twice.
+class X_InputDrivenTwice : public X_BadWire {
+public:
+    X_InputDrivenTwice(const std::string& port, const std::string& instance, int32_t line)
+        : X_BadWire("Input '" + port + "' of '" + instance + "' has a second driver", line)
+    {
+    }
+};
+
+// An output drives the bits it names as they are: "~" cannot be driven.
+class X_OutputInverted : public X_BadWire {
+public:
+    X_OutputInverted(const std::string& port, const std::string& instance, const std::string& wire, int32_t line)
+        : X_BadWire("Output '" + port + "' of '" + instance + "' is connected inverted, as ~" + wire +
+                        "; an output drives the bits it names as they are",
+                    line)
     {
     }
 };
@@ -246,14 +273,20 @@ private:
     std::string mMessage;
 };
 
-// The one error that leaves the grammar: the text of the error caught.
+// The one error that leaves the grammar: the text of the error caught, and
+// whether it was the name map that could not be loaded.
 class GrammarParserError : public std::exception {
 public:
-    explicit GrammarParserError(std::string message) : mMessage(std::move(message)) {}
+    explicit GrammarParserError(std::string message, bool nameMap = false)
+        : mMessage(std::move(message)), mNameMap(nameMap)
+    {
+    }
     const char* what() const noexcept override { return mMessage.c_str(); }
+    bool NameMap() const { return mNameMap; }
 
 private:
     std::string mMessage;
+    bool mNameMap;
 };
 
 // The name map could not be loaded.

@@ -25,6 +25,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -60,13 +61,22 @@ struct SignalRef {
     int32_t unit = 1;  // a constant: N, the width of each copy, whose low bit holds the constant's bit
 };
 
+// Bits of a wire that one port drives: a cell output, or a design input
+// assigned to the wire.
+struct WireDriver {
+    int32_t bit = 0;  // the first bit driven, counted from the wire's low bit
+    int32_t count = 0;
+    std::string node;  // "(top)" or an instance name
+    std::string port;
+    int32_t portBit = 0;  // the port's bit that drives `bit`
+    QZC::Port* source = nullptr;  // found at finalisation
+};
+
 struct WireInfo {
     std::string name;  // the key for a declared wire; the source's name after an alias
     int32_t width = 1;
     int32_t low = 0;  // the declared low bit: a bit select counts from it
-    std::string driverNode;  // empty: undriven; "(top)" or an instance name
-    std::string driverPort;
-    QZC::Port* driver = nullptr;  // found at finalisation
+    std::map<int32_t, WireDriver> drivers;  // by first bit; none: undriven; no two share a bit
     bool alias = false;
     std::string aliasTarget;
     // Assigned anything but a whole name: its bits read the expression's,
@@ -115,7 +125,14 @@ private:
     // Cell instances.
     void ParseInstance(Tokenizer& tok);
     void ParseConnection(Tokenizer& tok);
-    void ClassifyConnection(Tokenizer& tok);
+    // `line`: where the connection starts.
+    void ClassifyConnection(Tokenizer& tok, int32_t line);
+    // The output's bits drive the bits its connection names, the last
+    // element from the output's bit 0.
+    void ConnectOutput(const std::string& port, Tokenizer& tok);
+    // Records the driver of bits bit.. (count of them) of the declared wire
+    // read on `line`; a bit driven already is refused.
+    void AddWireDriver(const std::string& wireName, WireDriver driver, int32_t line);
     void ParseDefparam(Tokenizer& tok);
     void ParseDefparamAssignment(Tokenizer& tok);
 
@@ -135,6 +152,8 @@ private:
     bool DeclaredBits(const std::string& name, int32_t& high, int32_t& low) const;
     // A bit select of a declared name must lie within its bits.
     void CheckSelect(const SignalRef& element) const;
+    // The port of a name that is no wire: a design input or another top
+    // port.
     QZC::Port* ResolvePort(const std::string& name);
     void ResolveWireDrivers();
     void ConnectPending(const PendingConnection& connection);
@@ -144,6 +163,10 @@ private:
     // `through` holds the assigned wires being read on the way.
     void SliceBits(QZC::Input* input, const SignalRef& element, int32_t offset, int32_t count, bool inverted,
                    int32_t position, std::vector<std::string>& through);
+    // Bits of a wire driven by ports, each run of them from its driver; bits
+    // nothing drives make no slice and are warned of.
+    void SliceDriven(QZC::Input* input, const SignalRef& element, const WireInfo& wire, int32_t offset, int32_t count,
+                     bool inverted, int32_t position, bool counted);
     void SliceAssigned(QZC::Input* input, const std::string& wireName, const WireInfo& wire, int32_t offset,
                        int32_t count, bool inverted, int32_t position, std::vector<std::string>& through);
     void SliceConstant(QZC::Input* input, const SignalRef& constant, int32_t offset, int32_t count, bool inverted,
@@ -151,9 +174,8 @@ private:
     void SliceRun(QZC::Input* input, bool one, int32_t position, int32_t count);
     // Bounds the slices of constants and of reads of assigned wires.
     void CountExpandedSlice();
-    // The wire, or the target of the alias, when it was assigned an
-    // expression; null otherwise.
-    const WireInfo* AssignedWire(const std::string& name, std::string& key) const;
+    // The wire, or the target of the alias; null for a name that is no wire.
+    const WireInfo* FindWire(const std::string& name, std::string& key) const;
 
     bool IsDeclaredWire(const std::string& name) const;
     const IoDecl* FindIoDecl(const std::string& name) const;
@@ -167,6 +189,8 @@ private:
     std::vector<IoDecl> mIoDecls;
     std::map<std::string, WireInfo> mWires;
     std::vector<PendingConnection> mPending;
+    std::set<std::string> mAssignedOutputs;  // design outputs assigned so far
+    std::set<std::string> mConnectedInputs;  // database inputs the current instance connects
     std::string mModuleName;
     std::vector<std::string> mClockNames;
     std::vector<std::string> mInternalClockNames;

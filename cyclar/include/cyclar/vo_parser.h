@@ -27,6 +27,8 @@ public:
     // 1 on success, 0 on failure (the status text says why). Call once.
     int32_t Parse();
     std::string GetStatus() const { return mStatus; }
+    // The parse failed because the name map could not be loaded.
+    bool NameMapFailed() const { return mNameMapFailed; }
 
     std::string TopLevelName() const;
     int32_t CountInputs() const;
@@ -63,6 +65,7 @@ private:
     std::string mWorkingPath;
     std::string mMapPath;
     std::string mStatus = "0";
+    bool mNameMapFailed = false;
     std::unique_ptr<Parser::Tokenizer> mTokenizer;
     std::unique_ptr<Parser::GrammarParser> mGrammar;
     QZC::SimDB* mDatabase;

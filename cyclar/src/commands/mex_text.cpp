@@ -58,12 +58,31 @@ std::string sentence(const std::string& text)
     return !text.empty() && text.back() == '.' ? text : text + ".";
 }
 
-CommandError parseFailure(const char* command, const std::string& netlist, const CyclarC_Gateway& gateway)
+bool flagArgument(const char* command, const char* name, int position, const mxArray* array)
+{
+    const bool text = mxIsChar(array) && mxGetM(array) <= 1;
+    const std::string value = text ? argumentText(array) : std::string();
+    if (value == "true" || value == "TRUE")
+        return true;
+    if (value == "false" || value == "FALSE")
+        return false;
+    const std::string id = std::string(command) + ":usage";
+    const std::string given = text ? "'" + value + "'" : std::string("a ") + mxGetClassName(array);
+    mexErrMsgIdAndTxt(id.c_str(), "argument %d (%s) must be the text 'true' or 'false'; it is %s.", position, name,
+                      given.c_str());
+    return false;
+}
+
+CommandError parseFailure(const char* command, const std::string& netlist, const std::string& map,
+                          const CyclarC_Gateway& gateway)
 {
     const CyclarC_Gateway::ParseFailure& failure = gateway.LastParseFailure();
     if (failure.stage == CyclarC_Gateway::ParseFailure::kParse)
         return {std::string(command) + ":cannotParse",
                 sentence("cannot parse the netlist '" + netlist + "': " + failure.reason)};
+    if (failure.stage == CyclarC_Gateway::ParseFailure::kNameMap)
+        return {std::string(command) + ":cannotParse",
+                sentence("the name map '" + map + "' is no name map of cell types: " + failure.reason)};
     return {std::string(command) + ":cannotWriteFile", sentence(failure.reason)};
 }
 

@@ -41,11 +41,17 @@ struct CommandError {
     std::string text;
 };
 
-// Why gateway.ParseNetlist failed for the netlist: "<command>:cannotParse"
-// naming the netlist and the parser's reason, or "<command>:cannotWriteFile"
-// naming the file that could not be written (the database, the working copy)
-// and why.
-CommandError parseFailure(const char* command, const std::string& netlist, const CyclarC_Gateway& gateway);
+// Why gateway.ParseNetlist failed for the netlist and the name map:
+// "<command>:cannotParse" naming the netlist and the parser's reason, or the
+// name map and why it is none, or "<command>:cannotWriteFile" naming the
+// file that could not be written (the database, the working copy) and why.
+CommandError parseFailure(const char* command, const std::string& netlist, const std::string& map,
+                          const CyclarC_Gateway& gateway);
+
+// The flag argument at `position` (from 1) that the usage calls `name`: true
+// for the text 'true' or 'TRUE', false for 'false' or 'FALSE'; anything else
+// is the error "<command>:usage".
+bool flagArgument(const char* command, const char* name, int position, const mxArray* array);
 
 // Raises the error; does not return.
 void raise(const CommandError& error);

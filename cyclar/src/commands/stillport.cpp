@@ -10,6 +10,12 @@
 
 namespace {
 
+// The command's own name, "stillport" or "stillport_ip", which its errors'
+// identifiers carry; the usage text names stillport for both.
+#define PORT_QUERY_TEXT(name) #name
+#define PORT_QUERY_NAME(name) PORT_QUERY_TEXT(name)
+const char* const kCommand = PORT_QUERY_NAME(PORT_QUERY_COMMAND);
+
 void printPortQueryUsage()
 {
     mexPrintf(" stillport\n\n");
@@ -53,7 +59,7 @@ std::optional<CommandError> readNetlistPorts(std::string netlistPath, std::strin
     bool parsed = false;
     std::unique_ptr<VoParser> parser = gateway->ParseNetlist(netlistPath, mapPath, parsed);
     if (!parsed || !parser)
-        return parseFailure("stillport", netlistPath, *gateway);
+        return parseFailure(kCommand, netlistPath, mapPath, *gateway);
     ninput = parser->CountInputs();
     noutput = parser->CountOutputs();
     nclock = parser->CountClocks();
@@ -83,13 +89,13 @@ void mexFunction(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[])
 {
     if (nrhs != 2 || nlhs > 10) {
         printPortQueryUsage();
-        refuseWrongCall("stillport", "2 arguments and up to 10 results", nrhs, nlhs);
+        refuseWrongCall(kCommand, "2 arguments and up to 10 results", nrhs, nlhs);
         return;
     }
-    const std::string netlist = pathArgument("stillport", "netlist", 1, prhs[0]);
-    const std::string map = pathArgument("stillport", "name map", 2, prhs[1]);
-    requireReadable("stillport", "netlist", netlist);
-    requireReadable("stillport", "name map", map);
+    const std::string netlist = pathArgument(kCommand, "netlist", 1, prhs[0]);
+    const std::string map = pathArgument(kCommand, "name map", 2, prhs[1]);
+    requireReadable(kCommand, "netlist", netlist);
+    requireReadable(kCommand, "name map", map);
     PortReport r;
     if (const std::optional<CommandError> error =
             readNetlistPorts(netlist, map, r.ninput, r.noutput, r.nclock, r.inputNames, r.outputNames, r.clockNames,

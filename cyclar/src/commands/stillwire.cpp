@@ -67,7 +67,7 @@ std::optional<CommandError> describeNetlist(const std::string (&args)[8], mxArra
     bool parsed = false;
     std::unique_ptr<VoParser> parser = gateway.ParseNetlist(netlist, args[1], parsed);
     if (!parsed || !parser)
-        return parseFailure("stillwire", netlist, gateway);
+        return parseFailure("stillwire", netlist, args[1], gateway);
     const int inputs = parser->CountInputs();
     const int outputs = parser->CountOutputs();
     std::list<std::string> names;
@@ -105,11 +105,14 @@ void mexFunction(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[])
         refuseWrongCall("stillwire", "8 arguments and 4 results", nrhs, nlhs);
         return;
     }
-    // The three paths must be texts; the others are read as texts.
+    // The three paths must be texts, and so must the two flags, each one the
+    // usage names; the others are read as texts.
     std::string args[8];
     const char* const pathNames[] = {"VO", "XML", "Path"};
     for (int i = 0; i < 8; ++i)
         args[i] = i < 3 ? pathArgument("stillwire", pathNames[i], i + 1, prhs[i]) : argumentText(prhs[i]);
+    flagArgument("stillwire", "is_vastcore", 7, prhs[6]);
+    flagArgument("stillwire", "calculate_feedthrough", 8, prhs[7]);
     requireReadable("stillwire", "netlist", args[0]);
     requireReadable("stillwire", "name map", args[1]);
     if (const std::optional<CommandError> error = describeNetlist(args, plhs))

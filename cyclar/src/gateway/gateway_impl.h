@@ -26,20 +26,22 @@ bool postFaults(F&& f)
 }
 
 // The first FatalError queued after the first `mark` messages, else the
-// first Error; null when there is neither.
-inline const QueuedMessage* firstErrorSince(size_t mark)
+// first Error (the first Error first when `errorFirst`); null when there is
+// neither.
+inline const QueuedMessage* firstErrorSince(size_t mark, bool errorFirst = false)
 {
     const QueuedMessage* error = nullptr;
+    const QueuedMessage* fatal = nullptr;
     size_t i = 0;
     for (const QueuedMessage& m : messageQueue()) {
         if (i++ < mark)
             continue;
-        if (m.severity == static_cast<int32_t>(MessageSeverity::FatalError))
-            return &m;
+        if (!fatal && m.severity == static_cast<int32_t>(MessageSeverity::FatalError))
+            fatal = &m;
         if (!error && m.severity == static_cast<int32_t>(MessageSeverity::Error))
             error = &m;
     }
-    return error;
+    return errorFirst && error ? error : fatal ? fatal : error;
 }
 
 // True when an Error or FatalError was queued after the first `mark`

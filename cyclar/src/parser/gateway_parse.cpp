@@ -12,7 +12,9 @@ std::unique_ptr<VoParser> CyclarC_Gateway::ParseNetlist(const std::string& netli
     mParseFailure = {};
     // The reason is taken before the report empties the queue.
     auto noteFailure = [this](ParseFailure::Stage stage, size_t mark) {
-        const QueuedMessage* error = gateway::firstErrorSince(mark);
+        // The map reader says what is wrong with the map before the parse
+        // says that it stopped.
+        const QueuedMessage* error = gateway::firstErrorSince(mark, stage == ParseFailure::kNameMap);
         mParseFailure = {stage, error ? error->text : std::string("no reason was given")};
     };
     const std::string databasePath = netlistPath + ".simdb";
@@ -24,7 +26,10 @@ std::unique_ptr<VoParser> CyclarC_Gateway::ParseNetlist(const std::string& netli
     if (proceed)
         gateway::postFaults([&] { success = parser->Parse() == 1; });
     if (!success)
-        noteFailure(proceed ? ParseFailure::kParse : ParseFailure::kWorkingCopy, mark);
+        noteFailure(!proceed                  ? ParseFailure::kWorkingCopy
+                    : parser->NameMapFailed() ? ParseFailure::kNameMap
+                                              : ParseFailure::kParse,
+                    mark);
     ReportMessages(0);
     if (success) {
         std::vector<QZC::Input*> inputs;

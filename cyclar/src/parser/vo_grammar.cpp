@@ -155,7 +155,7 @@ void GrammarParser::ParseModule(Tokenizer& tok)
         throw GrammarParserError(e.what());
     } catch (const X_XmlErr&) {
         mMap.reset();
-        throw GrammarParserError("Unable to load XML map file");
+        throw GrammarParserError("Unable to load XML map file", true);
     }
     mModule = nullptr;
     mMap.reset();
@@ -332,6 +332,7 @@ void GrammarParser::ParseInstance(Tokenizer& tok)
     mNode = mDb.NewNode(mInstanceName);
     mNode->type_code = static_cast<int32_t>(mModule->TypeCode());
     mNode->origin = 1;
+    mConnectedInputs.clear();
     expect<X_ExpectedLParen>(tok, kSymLParen);
     commaList(tok, [&] { ParseConnection(tok); });
     expect<X_ExpectedRParen>(tok, kSymRParen);
@@ -341,6 +342,7 @@ void GrammarParser::ParseInstance(Tokenizer& tok)
 
 void GrammarParser::ParseConnection(Tokenizer& tok)
 {
+    const int32_t line = tok.Line();
     expect<X_ExpectedPortPeriod>(tok, kSymPeriod);
     mPortName = expectIdent<X_ExpectedPortName>(tok);
     expect<X_ExpectedLParen>(tok, kSymLParen);
@@ -349,12 +351,12 @@ void GrammarParser::ParseConnection(Tokenizer& tok)
         mCurrentWidth = 0;
         ParseElement(tok);
         if (!mCurrent.elements.empty())
-            ClassifyConnection(tok);
+            ClassifyConnection(tok, line);
     }
     expect<X_ExpectedRParen>(tok, kSymRParen);
 }
 
-void GrammarParser::ClassifyConnection(Tokenizer& tok)
+void GrammarParser::ClassifyConnection(Tokenizer& tok, int32_t line)
 {
     const SignalRef& first = mCurrent.elements.front();
     if (mModule->IsClockPort(mPortName)) {
@@ -366,30 +368,64 @@ void GrammarParser::ClassifyConnection(Tokenizer& tok)
     }
     if (mModule->IsInputPort(mPortName)) {
         mCurrent.port = mModule->MapInputPort(mPortName);
+        if (!mConnectedInputs.insert(mCurrent.port).second)
+            throw X_InputDrivenTwice(mPortName, mInstanceName, line);
         // Slices are made at the end, once every driver is known.
         mPending.push_back(mCurrent);
         mNode->NewPort(mCurrent.port, QZC::Node::kInput)->width = TotalWidth();
         return;
     }
     if (mModule->IsOutputPort(mPortName)) {
-        if (mCurrent.elements.size() != 1)
-            throw X_OutputDrivesMultipleWires(&tok);
-        if (first.kind != SignalRef::kNamed)
-            throw X_OutputAssignedLiteral(&tok);
-        std::string mapped = mModule->MapOutputPort(mPortName);
-        if (!IsDeclaredWire(first.name))
-            throw X_OutputAssignedUnknown(&tok);
-        // The whole output drives the whole wire, whatever range or
-        // inversion was written on it.
-        WireInfo& wire = mWires[first.name];
-        if (!wire.driverNode.empty())
-            throw X_WireDrivenTwice(first.name, first.line);
-        wire.driverNode = mInstanceName;
-        wire.driverPort = mapped;
-        mNode->NewPort(mapped, QZC::Node::kOutput)->width = TotalWidth();
+        ConnectOutput(mModule->MapOutputPort(mPortName), tok);
         return;
     }
     throw X_UnknownPortName(mPortName, &tok);
+}
+
+void GrammarParser::ConnectOutput(const std::string& port, Tokenizer& tok)
+{
+    for (const SignalRef& element : mCurrent.elements) {
+        if (element.kind != SignalRef::kNamed)
+            throw X_OutputAssignedLiteral(&tok);
+        if (element.inverted)
+            throw X_OutputInverted(mPortName, mInstanceName, element.name, element.line);
+        if (!IsDeclaredWire(element.name)) {
+            // A wire assigned another wire is driven by that assignment.
+            if (mWires.count(element.name))
+                throw X_WireDrivenTwice(element.name, element.line);
+            throw X_OutputAssignedUnknown(&tok);
+        }
+    }
+    const int32_t width = TotalWidth();
+    // In written order, so that of two elements naming one bit the later
+    // is the second driver; the last element drives from bit 0.
+    int32_t portBit = width;
+    for (const SignalRef& element : mCurrent.elements) {
+        const WireInfo& wire = mWires.at(element.name);
+        WireDriver driver;
+        driver.bit = element.rangeWritten ? element.low - wire.low : 0;
+        driver.count = element.rangeWritten ? element.high - element.low + 1 : wire.width;
+        driver.node = mInstanceName;
+        driver.port = port;
+        portBit -= driver.count;
+        driver.portBit = portBit;
+        AddWireDriver(element.name, driver, element.line);
+    }
+    mNode->NewPort(port, QZC::Node::kOutput)->width = width;
+}
+
+void GrammarParser::AddWireDriver(const std::string& wireName, WireDriver driver, int32_t line)
+{
+    WireInfo& wire = mWires.at(wireName);
+    if (!wire.expression.empty())
+        throw X_WireDrivenTwice(wireName, line);
+    auto next = wire.drivers.upper_bound(driver.bit);
+    const bool overlapsNext = next != wire.drivers.end() && next->first < int64_t(driver.bit) + driver.count;
+    const bool overlapsPrevious =
+        next != wire.drivers.begin() && int64_t(std::prev(next)->first) + std::prev(next)->second.count > driver.bit;
+    if (overlapsNext || overlapsPrevious)
+        throw X_WireDrivenTwice(wireName, line);
+    wire.drivers.emplace(driver.bit, std::move(driver));
 }
 
 void GrammarParser::ParseDefparam(Tokenizer& tok)
@@ -556,12 +592,18 @@ bool GrammarParser::ParseAssignment(Tokenizer& tok)
     ParseElement(tok);
     mCurrent.extendsOnes = !braced && mCurrent.elements.size() == 1 && mCurrent.elements.front().inverted;
     if (!IsDeclaredWire(target)) {
+        // A wire assigned another wire is driven by that assignment.
+        if (mWires.count(target))
+            throw X_WireDrivenTwice(target, targetLine);
         // Taken as a design output; finalisation checks that it is one.
+        const IoDecl* output = FindIoDecl(target);
+        if (output && !output->isInput && !mAssignedOutputs.insert(target).second)
+            throw X_OutputDrivenTwice(target, targetLine);
         mPending.push_back(mCurrent);
         return false;
     }
     WireInfo& wire = mWires[target];
-    if (!wire.driverNode.empty() || !wire.expression.empty())
+    if (!wire.drivers.empty() || !wire.expression.empty())
         throw X_WireDrivenTwice(target, targetLine);
     if (mCurrent.elements.empty())
         throw X_WireAssignedNoBits(target, targetLine);
@@ -577,8 +619,11 @@ bool GrammarParser::ParseAssignment(Tokenizer& tok)
     }
     if (wholeName) {
         // A design input drives the wire.
-        wire.driverNode = "(top)";
-        wire.driverPort = source.name;
+        WireDriver driver;
+        driver.count = wire.width;
+        driver.node = "(top)";
+        driver.port = source.name;
+        wire.drivers.emplace(0, std::move(driver));
         return false;
     }
     wire.expression = mCurrent.elements;
@@ -651,40 +696,32 @@ int32_t GrammarParser::TotalWidth() const
 void GrammarParser::ResolveWireDrivers()
 {
     for (auto& entry : mWires) {
-        WireInfo& wire = entry.second;
-        if (wire.name != entry.first || wire.driverNode.empty())
+        if (entry.second.name != entry.first)
             continue;
-        if (wire.driverNode == "(top)") {
-            // A design input assigned to a wire drives it.
-            QZC::Port* port = mDb.FindTopPort(wire.driverPort);
-            if (!port || !port->IsOutput())
-                throw X_PortNotFound(wire.driverPort);
-            wire.driver = port;
-            continue;
+        for (auto& bits : entry.second.drivers) {
+            WireDriver& driver = bits.second;
+            if (driver.node == "(top)") {
+                // A design input assigned to a wire drives it.
+                QZC::Port* port = mDb.FindTopPort(driver.port);
+                if (!port || !port->IsOutput())
+                    throw X_PortNotFound(driver.port);
+                driver.source = port;
+                continue;
+            }
+            QZC::Node* node = mDb.FindNode(driver.node);
+            if (!node)
+                throw X_NodeNotFound(driver.node);
+            driver.source = node->FindPort(driver.port);
+            if (!driver.source)
+                throw X_PortNotFound(driver.port);
         }
-        QZC::Node* node = mDb.FindNode(wire.driverNode);
-        if (!node)
-            throw X_NodeNotFound(wire.driverNode);
-        QZC::Port* port = node->FindPort(wire.driverPort);
-        if (!port)
-            throw X_PortNotFound(wire.driverPort);
-        wire.driver = port;
     }
 }
 
 QZC::Port* GrammarParser::ResolvePort(const std::string& name)
 {
-    if (IsDeclaredWire(name))
-        return mWires.at(name).driver;
     if (QZC::Port* port = mDb.FindTopPort(name))
         return port;
-    auto it = mWires.find(name);
-    if (it != mWires.end() && it->second.alias) {
-        auto target = mWires.find(it->second.aliasTarget);
-        if (target != mWires.end() && target->second.driver)
-            it->second.driver = target->second.driver;
-        return it->second.driver;
-    }
     throw X_WireNameNotFound(name);
 }
 
@@ -742,19 +779,45 @@ void GrammarParser::SliceBits(QZC::Input* input, const SignalRef& element, int32
         sourceLow = element.low - low;
     inverted = inverted != element.inverted;
     std::string key;
-    if (const WireInfo* wire = AssignedWire(element.name, key)) {
-        SliceAssigned(input, key, *wire, sourceLow + offset, count, inverted, position, through);
+    if (const WireInfo* wire = FindWire(element.name, key)) {
+        if (!wire->expression.empty())
+            SliceAssigned(input, key, *wire, sourceLow + offset, count, inverted, position, through);
+        else
+            SliceDriven(input, element, *wire, sourceLow + offset, count, inverted, position, !through.empty());
         return;
     }
     QZC::Port* source = ResolvePort(element.name);
-    // An undriven source makes no slice; the database reports it.
-    if (!source)
-        postMessage(MessageSeverity::Warning, "Wire '" + element.name + "' read at line " +
-                                                  std::to_string(element.line) +
-                                                  " has no driver; the bits it feeds stay unconnected");
     if (!through.empty())
         CountExpandedSlice();
     input->NewSlice(position, count, source, sourceLow + offset, inverted);
+}
+
+void GrammarParser::SliceDriven(QZC::Input* input, const SignalRef& element, const WireInfo& wire, int32_t offset,
+                                int32_t count, bool inverted, int32_t position, bool counted)
+{
+    const int64_t end = int64_t(offset) + count;
+    int64_t undriven = count;
+    auto it = wire.drivers.upper_bound(offset);
+    if (it != wire.drivers.begin())
+        --it;
+    for (; it != wire.drivers.end() && it->first < end; ++it) {
+        const WireDriver& driver = it->second;
+        const int64_t lo = std::max<int64_t>(offset, driver.bit);
+        const int64_t hi = std::min<int64_t>(end, int64_t(driver.bit) + driver.count);
+        if (lo >= hi)
+            continue;
+        if (counted)
+            CountExpandedSlice();
+        input->NewSlice(int32_t(position + lo - offset), int32_t(hi - lo), driver.source,
+                        int32_t(driver.portBit + lo - driver.bit), inverted);
+        undriven -= hi - lo;
+    }
+    // Undriven bits make no slice: the input's bits stay unconnected.
+    if (undriven > 0)
+        postMessage(MessageSeverity::Warning,
+                    "Wire '" + element.name + "' read at line " + std::to_string(element.line) +
+                        (wire.drivers.empty() ? " has no driver; the bits it feeds stay unconnected"
+                                              : " has bits without a driver; the bits they feed stay unconnected"));
 }
 
 void GrammarParser::SliceAssigned(QZC::Input* input, const std::string& wireName, const WireInfo& wire, int32_t offset,
@@ -816,7 +879,7 @@ void GrammarParser::CountExpandedSlice()
         throw X_TooManyExpandedSlices();
 }
 
-const WireInfo* GrammarParser::AssignedWire(const std::string& name, std::string& key) const
+const WireInfo* GrammarParser::FindWire(const std::string& name, std::string& key) const
 {
     auto it = mWires.find(name);
     if (it == mWires.end())
@@ -827,7 +890,7 @@ const WireInfo* GrammarParser::AssignedWire(const std::string& name, std::string
             it = target;
     }
     key = it->first;
-    return it->second.expression.empty() ? nullptr : &it->second;
+    return &it->second;
 }
 
 }  // namespace Parser

@@ -82,6 +82,7 @@ int32_t VoParser::Parse()
         mGrammar->ParseModule(*mTokenizer);
     } catch (const Parser::GrammarParserError& e) {
         mStatus = e.what();
+        mNameMapFailed = e.NameMap();
         postMessage(MessageSeverity::FatalError, mStatus);
         return 0;
     }

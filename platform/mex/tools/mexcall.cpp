@@ -40,6 +40,16 @@ std::string modulePath(const std::string& name) {
   return name.find('/') == std::string::npos ? "./" + name : name;
 }
 
+// The name the module is called by: its file's name up to the first dot,
+// as MATLAB calls a MEX file, so that the host's messages name the command;
+// "command" when that is no function name or names one of the host's own.
+std::string commandName(const mexhost::Host& host, const std::string& path) {
+  const size_t slash = path.find_last_of('/');
+  const std::string file = slash == std::string::npos ? path : path.substr(slash + 1);
+  const std::string name = file.substr(0, file.find('.'));
+  return mexhost::isValidName(name) && !host.hasFunction(name) ? name : "command";
+}
+
 int run(int argc, char** argv) {
   if (const std::optional<int> status = console::usageExit(argc, argv, true, kUsage))
     return *status;
@@ -60,14 +70,15 @@ int run(int argc, char** argv) {
         kUsage);
   try {
     mexhost::Host host;
-    host.load(modulePath(argv[1]), "command");
+    const std::string name = commandName(host, argv[1]);
+    host.load(modulePath(argv[1]), name);
     std::vector<mexhost::ArrayPtr> values;
     mexhost::Args args;
     for (int k = 3; k < argc; ++k) {
       values.push_back(host.value(argv[k]));
       args.push_back(values.back().get());
     }
-    mexhost::CallResult r = host.call("command", nargout, args);
+    mexhost::CallResult r = host.call(name, nargout, args);
     if (r.ok())
       for (const mexhost::ArrayPtr& out : r.outputs) host.invoke("disp", 0, {out.get()});
     std::fputs(host.transcript().c_str(), stdout);

@@ -45,12 +45,15 @@ while IFS= read -r line || [ -n "$line" ]; do
   joined=$(IFS=,; printf '%s' "${args[*]}")
   {
     printf 'printf("case %d\\n");\n' "$n"
+    # An error ends the call as mexcall's exit status ends ours.
+    printf 'try\n'
     if [ "$nargout" -eq 0 ]; then
       # A result asked for by no one still comes back, as ans.
       printf 'clear ans; %s(%s); if exist("ans", "var"), show({ans}); end\n' "$command" "$joined"
     else
       printf 'r = cell(1, %d); [r{:}] = %s(%s); show(r);\n' "$nargout" "$command" "$joined"
     fi
+    printf 'catch\nprintf("exit status 1\\n");\nend\n'
   } >>"$work/run_cases.m"
   {
     printf 'case %d\n' "$n"

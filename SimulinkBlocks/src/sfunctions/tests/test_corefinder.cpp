@@ -245,14 +245,20 @@ TEST_F(CoreFinder, UsageForArgumentsOrTooManyResults)
         const char* what;
         std::vector<const mxArray*> args;
         int nargout;
+        std::string message; // of the error "corefinder:usage"
     };
-    const Case cases[] = {{"a text", {directory.get()}, 0}, {"a number", {number.get()}, 0}, {"three results", {}, 3}};
+    const std::string takes = "takes no argument and up to 2 results; it was called with ";
+    const Case cases[] = {{"a text", {directory.get()}, 0, takes + "1 argument and 0 results."},
+                          {"a number", {number.get()}, 2, takes + "1 argument and 2 results."},
+                          {"three results", {}, 3, takes + "0 arguments and 3 results."}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         host.clearTranscript();
         CallResult r = host.call("corefinder", c.nargout, c.args);
         EXPECT_TRUE(r.outputs.empty());
         EXPECT_EQ(host.transcript(), kUsage);
+        EXPECT_EQ(r.error.value_or(""), c.message);
+        EXPECT_EQ(r.identifier, "corefinder:usage");
     }
     for (int nargout = 0; nargout <= 2; ++nargout) {
         CallResult r = host.call("corefinder", nargout, {});

@@ -2,9 +2,12 @@
 // words, the proposal checked again until it passes, and the usage text for
 // any call it cannot serve.
 #include "mexhost/host.hpp"
+#include <testsupport/process.h>
+#include <testsupport/tempdir.h>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <string>
 #include <vector>
@@ -56,6 +59,43 @@ std::string textOf(const mxArray* a)
     for (size_t k = 0; c && k < mxGetNumberOfElements(a); ++k)
         s += static_cast<char>(c[k]);
     return s;
+}
+
+std::string lowerCase(std::string s)
+{
+    for (char& c : s)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return s;
+}
+
+// Each name as the label of a block statement of one architecture.
+std::string vhdlLabels(const std::vector<std::string>& names)
+{
+    std::string text = "entity e is\nend entity;\narchitecture a of e is\nbegin\n";
+    for (const std::string& name : names)
+        text += name + ": block\nbegin\nend block;\n";
+    return text + "end architecture;\n";
+}
+
+// Each name as a wire of one module.
+std::string verilogWires(const std::vector<std::string>& names)
+{
+    std::string text = "module m;\n";
+    for (const std::string& name : names)
+        text += "wire " + name + ";\n";
+    return text + "endmodule\n";
+}
+
+bool ghdlTakes(const testsupport::TempDir& dir, const std::string& file)
+{
+    return testsupport::runProgram({"ghdl", "-a", "--std=08", "--workdir=" + dir.path(), dir.file(file)},
+                                   dir.file("ghdl.txt")) == 0;
+}
+
+bool icarusTakes(const testsupport::TempDir& dir, const std::string& file)
+{
+    return testsupport::runProgram({"iverilog", "-g2005", "-o", dir.file("m.vvp"), dir.file(file)},
+                                   dir.file("iverilog.txt")) == 0;
 }
 
 struct Check {
@@ -111,10 +151,23 @@ TEST_F(HdlNameCheck, NamesAndWhatStandsInTheirWay)
         {"ends", {1, "", "ends"}},
         {"of", {-1, item("of"), "ofu"}},
         {"on", {-1, item("on"), "onu"}},
-        {"", {1, "", ""}},
         {"a_b", {1, "", "a_b"}},
-        {"abc_", {1, "", "abc_"}}, // only the two checks decide the status
+        {"A9_z", {1, "", "A9_z"}},
         {std::string(5000, 'q'), {1, "", std::string(5000, 'q')}},
+        // Legal only where both languages take it: a letter first, no
+        // underscore last, ASCII only, and the proposal never empty.
+        {"", {-1, " '' (no name)", "u"}},
+        {"abc_", {-1, " '_' at the end", "abc"}},
+        {"a_", {-1, " '_' at the end", "a"}},
+        {"end_", {-1, " '_' at the end", "endu"}},
+        {"_", {-1, " '_' at the start '_' at the end", "u"}},
+        {"9", {-1, " '9' at the start", "u9"}},
+        {"bl\xc3\xb6"
+         "ck",
+         {-1, " '\xc3\xb6'", "blck"}},
+        {"a!b+c;d!", {-1, " '!' '+' ';'", "abcd"}},
+        {"///", {-1, item("/"), "u"}},
+        {"__", {-1, item("__") + " '_' at the start '_' at the end", "u"}},
     };
     for (const auto& [name, expected] : cases)
         expect(name, expected);
@@ -162,16 +215,101 @@ TEST_F(HdlNameCheck, TheProposalIsMendedUntilItPasses)
         {"O.F", {-1, item("."), "OFu"}},
         {"a_/_b", {-1, item("/"), "ab"}}, // cleaning joined two underscores
         {".9x", {-1, item("."), "u9x"}},
-        {"__x", {-1, item("__"), "x"}},
-        {"__1", {-1, item("__"), "u1"}},
-        {"_/_", {-1, item("/"), ""}},
-        {"1abc", {1, "", "1abc"}},
-        {"_abc", {1, "", "_abc"}},
-        {"_", {1, "", "_"}},
-        {"9", {1, "", "9"}},
+        {"__x", {-1, item("__") + " '_' at the start", "x"}},
+        {"__1", {-1, item("__") + " '_' at the start", "u1"}},
+        {"_/_", {-1, item("/") + " '_' at the start '_' at the end", "u"}},
+        {"1abc", {-1, " '1' at the start", "u1abc"}},
+        {"_abc", {-1, " '_' at the start", "u_abc"}},
+        {"a_.", {-1, item("."), "a"}},
+        {"w.ire", {-1, item("."), "wireu"}},
     };
     for (const auto& [name, expected] : cases)
         expect(name, expected);
+}
+
+// The reserved words of VHDL's later revisions, compared without case, and
+// Verilog's keywords, which keep their case.
+TEST_F(HdlNameCheck, ReservedWordsOfEitherLanguage)
+{
+    const std::pair<std::string, Check> cases[] = {
+        {"reject", {-1, item("reject"), "rejectu"}},
+        {"VUnit", {-1, item("vunit"), "VUnitu"}},
+        {"protected", {-1, item("protected"), "protectedu"}},
+        {"wire", {-1, item("wire"), "wireu"}},
+        {"endmodule", {-1, item("endmodule"), "endmoduleu"}},
+        {"tri1", {-1, item("tri1"), "tri1u"}},
+        {"Wire", {1, "", "Wire"}},
+        {"BEGIN", {-1, item("begin"), "BEGINu"}},
+    };
+    for (const auto& [name, expected] : cases)
+        expect(name, expected);
+}
+
+// GHDL and Icarus Verilog are the reference for what an identifier is:
+// every name called legal, and every proposal, analyses as a label in VHDL
+// and as a wire name in Verilog; each name GHDL refuses as a label is not
+// called legal.
+TEST_F(HdlNameCheck, LegalNamesAndProposalsAnalyseInBothLanguages)
+{
+    std::vector<std::string> names = {"",
+                                      "_",
+                                      "9",
+                                      "a_",
+                                      "end_",
+                                      "bl\xc3\xb6"
+                                      "ck",
+                                      "///",
+                                      "__",
+                                      "abc",
+                                      "a b",
+                                      "x__y",
+                                      "x___y",
+                                      "a.b,c",
+                                      "End",
+                                      "of",
+                                      "e.nd",
+                                      ".9x",
+                                      "__1",
+                                      "_/_",
+                                      "1abc",
+                                      "_abc",
+                                      "Wire",
+                                      "wire",
+                                      "reject",
+                                      "a!b",
+                                      "ab$c",
+                                      "tri1",
+                                      "q_9_r",
+                                      "Z",
+                                      "a_/_b",
+                                      "w.ire"};
+    names.insert(names.end(), kReserved.begin(), kReserved.end());
+    testsupport::TempDir dir;
+    std::vector<std::string> labels;
+    for (const std::string& name : names) {
+        SCOPED_TRACE("name '" + name + "'");
+        const Check got = check(name);
+        ASSERT_FALSE(got.proposal.empty());
+        labels.push_back(got.proposal);
+        if (got.status == 1)
+            continue;
+        // Alone, so that each tool judges this name and nothing else.
+        testsupport::writeFile(dir.file("one.vhd"), vhdlLabels({name}));
+        testsupport::writeFile(dir.file("one.v"), verilogWires({name}));
+        EXPECT_FALSE(ghdlTakes(dir, "one.vhd") && icarusTakes(dir, "one.v")) << "both languages take it";
+    }
+    // One file of all of them: VHDL does not tell names apart by case.
+    std::vector<std::string> distinct;
+    for (const std::string& label : labels) {
+        const bool seen = std::any_of(distinct.begin(), distinct.end(),
+                                      [&](const std::string& d) { return lowerCase(d) == lowerCase(label); });
+        if (!seen)
+            distinct.push_back(label);
+    }
+    testsupport::writeFile(dir.file("labels.vhd"), vhdlLabels(distinct));
+    testsupport::writeFile(dir.file("wires.v"), verilogWires(distinct));
+    EXPECT_TRUE(ghdlTakes(dir, "labels.vhd"));
+    EXPECT_TRUE(icarusTakes(dir, "wires.v"));
 }
 
 // Long names are read in one pass: ten megabytes of pairs to remove, each
@@ -203,32 +341,36 @@ TEST_F(HdlNameCheck, ResultsAsManyAsAskedAndAlwaysTheFirst)
 }
 
 // Wrong counts, classes or shapes get the usage text and no result, never a
-// read past the argument; the command raises no error (a caller that asked
-// for results finds them unassigned).
+// read past the argument, and the error "hdlnamecheck:usage" saying what the
+// command takes; called bare, it shows the usage and nothing more.
 TEST_F(HdlNameCheck, UsageForWhatItCannotServe)
 {
     const mwSize dims3[] = {1, 2, 2};
+    const std::string counts = "takes 1 argument, the instance name, and up to 3 results; it was called with ";
+    const std::string text = "takes the instance name as a character row; argument 1 is a ";
     struct Case {
         const char* what;
         std::vector<ArrayPtr> args;
         int nargout;
+        std::string message; // empty: no error
     };
     std::vector<Case> cases;
-    cases.push_back({"no argument", {}, 1});
-    cases.push_back({"four results", {}, 4});
+    cases.push_back({"bare", {}, 0, ""});
+    cases.push_back({"no argument", {}, 1, counts + "0 arguments and 1 result."});
+    cases.push_back({"four results", {}, 4, counts + "1 argument and 4 results."});
     cases.back().args.emplace_back(mxCreateString("abc"));
-    cases.push_back({"two arguments", {}, 1});
+    cases.push_back({"two arguments", {}, 0, counts + "2 arguments and 0 results."});
     cases.back().args.emplace_back(mxCreateString("abc"));
     cases.back().args.emplace_back(mxCreateString("def"));
-    cases.push_back({"a number", {}, 3});
+    cases.push_back({"a number", {}, 3, text + "double."});
     cases.back().args.emplace_back(mxCreateDoubleScalar(5));
-    cases.push_back({"a cell", {}, 3});
+    cases.push_back({"a cell", {}, 3, text + "cell."});
     cases.back().args.emplace_back(mxCreateCellMatrix(1, 1));
-    cases.push_back({"a logical", {}, 3});
+    cases.push_back({"a logical", {}, 3, text + "logical."});
     cases.back().args.emplace_back(mxCreateLogicalScalar(true));
-    cases.push_back({"two rows of text", {}, 3});
+    cases.push_back({"two rows of text", {}, 3, text + "character array that is not one row."});
     cases.back().args.push_back(host.value("['ab'; 'cd']"));
-    cases.push_back({"text of three dimensions", {}, 3});
+    cases.push_back({"text of three dimensions", {}, 3, text + "character array that is not one row."});
     cases.back().args.emplace_back(mxCreateCharArray(3, dims3));
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -239,9 +381,9 @@ TEST_F(HdlNameCheck, UsageForWhatItCannotServe)
         CallResult r = host.call("hdlnamecheck", c.nargout, args);
         EXPECT_TRUE(r.outputs.empty());
         EXPECT_EQ(host.transcript(), kUsage);
-        if (c.nargout > 0) {
-            EXPECT_EQ(r.error.value_or(""),
-                      "One or more output arguments not assigned during call to \"hdlnamecheck\".");
+        EXPECT_EQ(r.error.value_or(""), c.message);
+        if (!c.message.empty()) {
+            EXPECT_EQ(r.identifier, "hdlnamecheck:usage");
         }
     }
 }
