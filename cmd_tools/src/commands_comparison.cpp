@@ -25,8 +25,10 @@ void binaryCore(CommandContext& c, Widths w, int selectWidth, const Type* result
     c.generatorUnits(unitName, testbenchUnitName, generator);
 }
 
+// The minima and maxima pass an operand: exact.
 void minMax(CommandContext& c, int kind, const char* component, bool max, bool magnitude) {
     c.identify(kind, component);
+    c.buildsEveryRounding();
     const Widths w = readWidths(c);
     binaryCore(c, w, 0, fp(w), max ? "fpMaxTest" : "fpMinTest", max ? "fpMaxTestBench" : "fpMinTestBench",
                make<DMFloatMinMax>(u(w.wE), u(w.wF), max, magnitude));
@@ -35,6 +37,7 @@ void minMax(CommandContext& c, int kind, const char* component, bool max, bool m
 void fusedMinMax(CommandContext& c, const char* component, const char* unitName, const char* testbenchUnitName,
                  bool magnitude) {
     c.identify(38, component);
+    c.buildsEveryRounding();
     const Widths w = readWidths(c);
     binaryCore(c, w, 1, fp(w), unitName, testbenchUnitName, make<DMFloatFusedMinMax>(u(w.wE), u(w.wF), magnitude));
 }
@@ -45,6 +48,7 @@ const std::vector<CommandEntry> kCommands = {
     {"FPAbs",
      [](CommandContext& c) {
          c.identify(32, "FPAbs");
+         c.buildsEveryRounding();
          const Widths w = readWidths(c);
          c.input("a", fp(w));
          c.output("q", fp(w));

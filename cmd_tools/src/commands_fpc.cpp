@@ -40,6 +40,8 @@ const std::vector<CommandEntry> kCommands = {
      [](CommandContext& c) {
          const Widths w = readWidths(c);
          c.identify(75, "FPToFP");
+         // The wider format holds every value: exact.
+         c.buildsEveryRounding();
          c.refuseSubnormals("subnormals enter the cast as zeros");
          c.input("a", fp(w));
          c.output("q", fpc({w.wE + 2, w.wF}));

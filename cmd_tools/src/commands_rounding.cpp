@@ -8,11 +8,12 @@ namespace arithgen {
 
 namespace {
 
-// These commands leave the method as it is.
+// These commands leave the method as it is. Their results are exact.
 template <class G>
 void rounding(CommandContext& c, int kind, const char* component, const char* output, const char* unitName,
               const char* testbenchUnitName, FormatLimits limits = kFormats) {
     c.identify(kind, component);
+    c.buildsEveryRounding();
     const Widths w = readWidths(c, limits);
     unaryCore(c, w, output, unitName, testbenchUnitName, make<G>(w.wE, w.wF));
 }

@@ -32,11 +32,13 @@ constexpr int kNormInterval = 4;
 
 // wE, wF and n: the n inputs of a tree or the n pairs of a dot product,
 // summed by a generator G of (wE, wF, the number of inputs, the rounding
-// type, `extra`). These commands leave the method as it is.
+// type, `extra`), which rounds in that mode. These commands leave the
+// method as it is.
 template <class G, class... Extra>
 void sum(CommandContext& c, int kind, const char* component, bool pairs, const char* unitName,
          const char* testbenchUnitName, Extra... extra) {
     c.identify(kind, component);
+    c.buildsEveryRounding();
     const Widths w = readWidths(c, pairs ? withFraction(3) : kFormats);
     const int n = c.integer("n", pairs ? kElements : kTreeInputs);
     const int inputs = pairs ? 2 * n : n;

@@ -55,6 +55,10 @@ struct CommandObjects {
     // Why the core cannot be built with the model options' subnormal
     // support; empty when it can.
     std::string noSubnormals;
+    // The core's floating-point results are exact, or rounded in the mode
+    // -roundType chooses: it is built for every mode. The others round to
+    // nearest at best.
+    bool everyRounding = false;
 };
 
 // The accepted values of an integer parameter, both bounds included.
@@ -148,6 +152,8 @@ public:
     // The core is not built with subnormal support: `why` says so when the
     // model options ask for it.
     void refuseSubnormals(const std::string& why) { mSession.objects.noSubnormals = why; }
+    // The core is built for every rounding mode (CommandObjects::everyRounding).
+    void buildsEveryRounding() { mSession.objects.everyRounding = true; }
     // commandKind, componentName and, unless null, methodName.
     void identify(int kind, const std::string& component, const char* method = nullptr);
     void setMethod(const std::string& method) { mSession.settings.methodName = method; }

@@ -26,13 +26,33 @@ namespace arithgen {
 
 namespace {
 
+// The rounding mode the report states and the test bench expects (a
+// RoundType): -roundType's for a correctly rounded core; none (-1) for a
+// faithful one and one of a stated error or range of its own, which rounds
+// in no mode.
+int statedRounding(const TestingOptions& t) {
+    if (t.faithful || t.statedError != 0 || t.acceptedRange || t.maxErrors.empty() || t.maxErrors.front() != 0.5f)
+        return -1;
+    return t.roundType;
+}
+
+bool hasFloatingOutput(const PortSpecList& outputs) {
+    return std::any_of(outputs.begin(), outputs.end(), [](const PortSpec& p) { return floatingFormat(p.getType()); });
+}
+
 // Options the core cannot be built or tested with: subnormal support the
-// operator refuses; the cycle model's outputs, read as floating-point values
-// only.
+// operator refuses; a directed rounding of floating-point results the core
+// does not build (fixed-point results are rounded onto their grid whatever
+// the mode); the cycle model's outputs, read as floating-point values only.
 void requireBuildableOptions(const Session& s) {
     const CommandObjects& o = s.objects;
     if (s.modelOptions.subnormals && !o.noSubnormals.empty())
         throw RunError("    " + o.word + ": no subnormal support (-subnormals 1): " + o.noSubnormals + "\n");
+    static const char* const kDirected[] = {nullptr, "downward", "upward", "toward zero"};
+    const int rounding = statedRounding(s.testing);
+    if (rounding > kRoundNearestEven && !o.everyRounding && hasFloatingOutput(o.outputs))
+        throw RunError("    -roundType: " + o.word + " builds no rounding " + kDirected[rounding] + " (" +
+                       std::to_string(rounding) + "); with -correctRounding it takes -roundType 0 (to nearest)\n");
     if (!s.testing.useExecuteModel) return;
     for (const PortSpec& port : o.outputs)
         if (!floatingFormat(port.getType()))
@@ -135,12 +155,8 @@ void printReport(const Session& s, int latency, const ResourceUsage& usage) {
     std::printf("@enable %d@\n", t.enable ? 1 : 0);
     std::printf("@subnormals %d@\n", t.subnormals ? 1 : 0);
     std::printf("@error %1.2f@\n", static_cast<double>(t.maxErrors.empty() ? 0.0f : t.maxErrors.front()));
-    // A core of a stated error or range of its own rounds in no mode.
-    if (!t.faithful && t.statedError == 0 && !t.acceptedRange && !t.maxErrors.empty() && t.maxErrors.front() == 0.5f) {
-        if (t.roundType >= 0 && t.roundType <= 3) std::printf("@rounding %s@\n", kRounding[t.roundType]);
-    } else {
-        std::printf("@rounding NA@\n");
-    }
+    const int rounding = statedRounding(t);
+    std::printf("@rounding %s@\n", rounding < 0 ? "NA" : kRounding[rounding]);
     std::printf("@method %s@\n", s.settings.methodName.c_str());
     printPorts("inPort", s.objects.inputs);
     printPorts("outPort", s.objects.outputs);

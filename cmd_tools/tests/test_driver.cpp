@@ -40,12 +40,13 @@ TEST(Driver, MachineReadableReports) {
          "@enable 0@\n@subnormals 0@\n@error 1.00@\n@rounding NA@\n@method polynomial approximation@\n"
          "@inPort 0 fpieee 8 23@\n@inPort 1 fpieee 8 23@\n@outPort 0 fpieee 8 23@\n@nochanvalid 0@\n",
          "FPDiv"},
+        // A core built for every rounding mode (its results are exact).
         {"-correctRounding -roundType 2 -testbench 10 -randomTests -expRange -3 4 -valRange 1 9 -noChanValid "
-         "FPSqrt 5 10",
-         "@enable 0@\n@subnormals 0@\n@error 0.50@\n@rounding RU@\n@method polynomial approximation@\n"
+         "FPFloor 5 10",
+         "@enable 0@\n@subnormals 0@\n@error 0.50@\n@rounding RU@\n@method default@\n"
          "@inPort 0 fpieee 5 10@\n@outPort 0 fpieee 5 10@\n@test random 10@\n@valrange 1 9@\n@exprange -3 4@\n"
          "@nochanvalid 1@\n",
-         "FPSqrt"},
+         "FPFloor"},
         // Without a test bench the test options are not reported.
         {"-correctRounding -faithfulRounding -roundType 2 -randomTests -expRange -3 4 -noFileGenerate FPSqrt 5 10",
          "@enable 0@\n@subnormals 0@\n@error 1.00@\n@rounding NA@\n@method polynomial approximation@\n"
@@ -305,6 +306,43 @@ TEST(Driver, UserErrorsEndWithStatusMinusOne) {
         {"FXPVecRotate 16 12 1 13 1",
          "    FXPVecRotate: the fraction fIn of x, y and the angle must be w - 2 (14), not 12\n", false},
     });
+}
+
+// A directed rounding that the core does not build (its results rounded to
+// nearest at best) is refused before anything is written; the cores that
+// build every mode, with exact results or rounding in the chosen mode, and
+// those of fixed-point results take it.
+TEST(Driver, DirectedRoundingsTheCoresDoNotBuildAreRefused) {
+    static const char* const kModes[] = {nullptr, "downward", "upward", "toward zero"};
+    std::vector<std::string> arguments, messages;
+    for (const char* command : {"FPMul", "FPAdd", "FPSqrt", "FPDiv"})
+        for (const char* format : {"5 10", "8 23"})
+            for (int mode = 1; mode <= 3; ++mode) {
+                arguments.push_back("-vsimToFile -testbench 100 -randomTests -correctRounding -roundType " +
+                                    std::to_string(mode) + " -printMachineReadable " + command + " " + format +
+                                    (std::string(command) == "FPDiv" ? " 0" : ""));
+                messages.push_back(std::string("    -roundType: ") + command + " builds no rounding " + kModes[mode] +
+                                   " (" + std::to_string(mode) +
+                                   "); with -correctRounding it takes -roundType 0 (to nearest)\n");
+            }
+    std::vector<ErrorCase> cases;
+    for (size_t k = 0; k < arguments.size(); ++k) cases.push_back({arguments[k].c_str(), messages[k], false});
+    expectUserErrors(cases);
+    testsupport::TempDir dir;
+    for (const char* command : {"FPMul 8 23", "FPSqrt 8 23", "FPDiv 8 23 0"}) {
+        // To nearest, and a faithful core in any mode: its results are
+        // faithful whatever the mode.
+        for (const char* options : {"-correctRounding -roundType 0", "-roundType 2"})
+            EXPECT_EQ(0, agtest::arithgen(dir.path(), std::string("-noFileGenerate ") + options + " " + command).status)
+                << options << " " << command;
+    }
+    for (const char* command :
+         {"FPFloor 8 23", "FPMin 8 23", "FPMaxAbs 5 10", "FPAbs 8 23", "FPFrac 8 23", "FPMinMaxFused 8 23",
+          "FPToFPCIEEE 8 23", "FPAddTreeFPCIEEE 8 23 3", "FPDotProductFPCIEEE 8 23 2", "FPToFXP 8 23 32 16 1"})
+        EXPECT_EQ(0,
+                  agtest::arithgen(dir.path(), std::string("-noFileGenerate -correctRounding -roundType 3 ") + command)
+                      .status)
+            << command;
 }
 
 // Parameters outside what the command's operator is built for, and option

@@ -421,7 +421,7 @@ const std::map<std::string, std::string> kExamples = {
 const std::map<std::string, std::string> kOptionExamples = {
     {"-error", "-error 2.5"},
     {"-errors", "-errors 1 1.5"},
-    {"-roundType", "-correctRounding -roundType 3"},
+    {"-roundType", "-roundType 3"},
     {"-enableHardFP", "-enableHardFP 0"},
     {"-target", "-target QuorinV"},
     {"-speedgrade", "-speedgrade fast"},
