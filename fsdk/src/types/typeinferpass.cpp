@@ -185,8 +185,9 @@ public:
     void setInputType(PureValueRef name, PureValueRef type) override;
     void setOutputType(PureValueRef name, PureValueRef type) override;
 
-    // The reads of other passes: the same answers, nothing recorded.
-    PureValueRef peekInputType(const PureValueRef& name) const;
+    // The reads of other passes: the same answers, nothing recorded; an
+    // input read while the store is frozen answers as `mWireInputs` says.
+    PureValueRef peekInputType(const PureValueRef& name, bool frozen) const;
     PureValueRef peekOutputType(const PureValueRef& name) const;
 
     const Block* mBlock;
@@ -200,16 +201,26 @@ public:
     std::int32_t mPendingOutputs;  // output wires without a known type yet
     IdentityMap<PureValueRef, TypeEntry> mPortTypes;
     IdentityMap<PureValueRef, WireTypeEntry> mWireTypes;
-    // While the store is frozen: the type each input without a record of
-    // its own had through its wire when the store was last solved, which a
-    // block put in front of it since then must not take away.
-    IdentityMap<PureValueRef, PureValueRef> mKeptInputs;
-
-    // Keeps the inputs' types through their wires, or drops what was kept.
-    void keepInputs(bool keep);
+    // The type each input had through its wire when the store was solved,
+    // kept as the wire's type became known. While the store is frozen an
+    // input without a record of its own answers with it, so that a block
+    // put in front of it since (the pack tree of unrolling) does not take it
+    // away; kept here rather than copied at each freeze, which would cost
+    // every record of the store each time.
+    IdentityMap<PureValueRef, PureValueRef> mWireInputs;
 
     // What a visit of a pin-wise block does on one pin; true when it recorded.
     bool visitPin(bool isPort, const PureValueRef& name);
+
+    // The wire feeding the input got its known type, or lost it.
+    void wireBecameKnown(const PureValueRef& name, const PureValueRef& type) {
+        --mPendingInputs;
+        mWireInputs[name] = type;
+    }
+    void wireBecameUnknown(const PureValueRef& name) {
+        ++mPendingInputs;
+        mWireInputs[name] = PureValueRef();
+    }
 
 private:
     // The entry of the wire feeding the input, when its block has one.
@@ -327,12 +338,6 @@ public:
     // The blocks of the model that carry types across its boundary.
     BoundaryKind kindOf(const Block& block) const;
 
-    // keepInputs of every record here and below.
-    void keepInputs(bool keep) {
-        for (auto& entry : mBlockMap) entry.second.keepInputs(keep);
-        for (auto& child : mChainMap) child.second->keepInputs(keep);
-    }
-
     ModelTypeInfo* mParent;
     BlockTypeInfo* mParentRecord;
     BlockTypeInfo* mInputBlock;
@@ -424,25 +429,13 @@ public:
     void freeze() {
         FSDK_ASSERT(!mFrozen);
         mFrozen = true;
-        // Records of changed models may name blocks that are gone: those
-        // are kept once the first query has inferred them again.
-        if (mDirty.empty()) keepInputs(true);
     }
     void thaw() {
         FSDK_ASSERT(mFrozen);
-        keepInputs(false);
         mFrozen = false;
         mDirty.insert(mFrozenDirty.begin(), mFrozenDirty.end());
         mFrozenDirty.clear();
     }
-    // While frozen, the inputs of every instance keep the types they had
-    // when solved: a pass that puts blocks in front of them (the unpack and
-    // pack trees of unrolling) leaves them typed.
-    void keepInputs(bool keep) {
-        for (auto& root : mRoots)
-            if (root.second) root.second->keepInputs(keep);
-    }
-
     // First, so that it outlives the instances.
     StoreShared mShared;
     std::unordered_map<const Model*, std::unique_ptr<ModelTypeInfo>> mRoots;
@@ -533,24 +526,15 @@ WireTypeEntry* BlockTypeInfo::feedingEntry(const PureValueRef& name) const {
     return it == driver->mWireTypes.end() ? nullptr : &it->second;
 }
 
-PureValueRef BlockTypeInfo::peekInputType(const PureValueRef& name) const {
+PureValueRef BlockTypeInfo::peekInputType(const PureValueRef& name, bool frozen) const {
     auto it = mPortTypes.find(name);
     if (it != mPortTypes.end() && it->second.mType.valid()) return it->second.mType;
-    auto kept = mKeptInputs.find(name);
-    if (kept != mKeptInputs.end()) return kept->second;
+    if (frozen) {
+        auto kept = mWireInputs.find(name);
+        if (kept != mWireInputs.end() && kept->second.valid()) return kept->second;
+    }
     const WireTypeEntry* wire = feedingEntry(name);
     return wire ? wire->mKnown : PureValueRef();
-}
-
-void BlockTypeInfo::keepInputs(bool keep) {
-    mKeptInputs = IdentityMap<PureValueRef, PureValueRef>();
-    if (!keep) return;
-    for (const Port& port : mBlock->ports()) {
-        auto it = mPortTypes.find(port.getName());
-        if (it != mPortTypes.end() && it->second.mType.valid()) continue;
-        if (const WireTypeEntry* wire = feedingEntry(port.getName()))
-            if (wire->mKnown.valid()) mKeptInputs[port.getName()] = wire->mKnown;
-    }
 }
 
 PureValueRef BlockTypeInfo::peekOutputType(const PureValueRef& name) const {
@@ -602,7 +586,7 @@ void BlockTypeInfo::setInputType(PureValueRef name, PureValueRef type) {
     mModelInfo->push(driver, false, wire.getName());
     for (const Port& fed : wire.ports()) {
         if (&fed != port) mModelInfo->push(fed.getBlock(), true, fed.getName());
-        if (becameKnown) --mModelInfo->record(fed.getBlock()).mPendingInputs;
+        if (becameKnown) mModelInfo->record(fed.getBlock()).wireBecameKnown(fed.getName(), type);
     }
 }
 
@@ -622,7 +606,7 @@ void BlockTypeInfo::setOutputType(PureValueRef name, PureValueRef type) {
     }
     for (const Port& fed : wire->ports()) {
         mModelInfo->push(fed.getBlock(), true, fed.getName());
-        if (becameKnown) --mModelInfo->record(fed.getBlock()).mPendingInputs;
+        if (becameKnown) mModelInfo->record(fed.getBlock()).wireBecameKnown(fed.getName(), type);
     }
 }
 
@@ -1013,7 +997,7 @@ std::vector<ModelTypeInfo*> Region::clear() {
         if (entry != driver->mWireTypes.end() && entry->second.mKnown.valid()) {
             entry->second = WireTypeEntry{entry->second.mType, PureValueRef()};
             ++driver->mPendingOutputs;
-            for (const Port& fed : wire.ports()) ++instance.record(fed.getBlock()).mPendingInputs;
+            for (const Port& fed : wire.ports()) instance.record(fed.getBlock()).wireBecameUnknown(fed.getName());
         }
         clearPin(instance, *driver, false, wire.getName(), recount);
         for (const Port& fed : wire.ports())
@@ -1141,10 +1125,7 @@ bool GlobalTypeImpl::reinferAround(ModelTypeInfo& fresh, const std::vector<Bound
 }
 
 void GlobalTypeImpl::refresh() {
-    if (mDirty.empty()) return;
-    reinferDirty();
-    // While frozen, what was inferred again keeps its inputs' types too.
-    if (mFrozen) keepInputs(true);
+    if (!mDirty.empty()) reinferDirty();
 }
 
 void GlobalTypeImpl::reinferDirty() {
@@ -1193,7 +1174,6 @@ const ModelTypeInfo* GlobalTypeImpl::instance(const Block& block, const RefChain
         root.reset(new ModelTypeInfo(nullptr, nullptr, *rootModel, mShared));
         solve(*root);
         checkDisputes();
-        if (mFrozen) root->keepInputs(true);
     }
     ModelTypeInfo* linkPtr = root.get();
     for (const Block* link : refChain) {
@@ -1268,7 +1248,7 @@ void GlobalTypePass::invalidate(Model& model) { mImpl->changed(model); }
 
 PureValueRef GlobalTypePass::getType(const Port& port, const RefChain& refChain) {
     const internal::BlockTypeInfo* info = mImpl->record(port.getBlock(), refChain);
-    return info ? info->peekInputType(port.getName()) : PureValueRef();
+    return info ? info->peekInputType(port.getName(), mImpl->mFrozen) : PureValueRef();
 }
 
 PureValueRef GlobalTypePass::getType(const Port* port, const RefChain& refChain) {

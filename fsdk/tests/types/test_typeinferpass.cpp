@@ -717,28 +717,58 @@ protected:
         delete &old;
     }
 
-    // Every port and wire of the instance and those below it, in the store.
-    void read(GlobalTypePass& store, const Model& model, RefChain& chain, std::vector<std::string>& types_) {
+    // Every port and wire (or every port) of the instance and those below
+    // it, in the store.
+    void read(GlobalTypePass& store, const Model& model, RefChain& chain, std::vector<std::string>& types_,
+              bool portsOnly) {
         for (const Block& block : model) {
             for (const Port& port : block.ports()) types_.push_back(text(store.getType(port, chain)));
-            for (const Wire& wire : block) types_.push_back(text(store.getType(wire, chain)));
+            if (!portsOnly)
+                for (const Wire& wire : block) types_.push_back(text(store.getType(wire, chain)));
             const Model* referenced = nodeValueToNode<const Model>(block.getParam(A_MODEL_NODE.get(ctx)));
             if (!referenced) continue;
             chain.push_back(&block);
-            read(store, *referenced, chain, types_);
+            read(store, *referenced, chain, types_, portsOnly);
             chain.pop_back();
         }
     }
-    std::vector<std::string> readAll(GlobalTypePass& store) {
+    std::vector<std::string> readAll(GlobalTypePass& store, bool portsOnly = false) {
         std::vector<std::string> texts;
         RefChain chain;
-        read(store, *top, chain, texts);
+        read(store, *top, chain, texts, portsOnly);
         return texts;
+    }
+
+    // While the store is frozen a new block goes in front of every input,
+    // as unrolling puts its pack trees: each input still answers with the
+    // type it had. Then the inputs are fed as before.
+    void frontEveryInput(GlobalTypePass& store) {
+        const std::vector<std::string> before = readAll(store, true);
+        store.freeze();
+        std::vector<std::pair<Block*, PureValueRef>> inputs;
+        std::vector<Wire*> feeds;
+        for (Model* model : models)
+            for (Block& block : *model)
+                for (const Port& port : block.ports()) {
+                    inputs.emplace_back(&block, port.getName());
+                    feeds.push_back(&const_cast<Wire&>(port.getWire()));
+                }
+        std::vector<Block*> fronts;
+        for (const auto& input : inputs) {
+            fronts.push_back(addBlock(input.first->getModel(), "front" + std::to_string(fronts.size()), "front"));
+            input.first->setParam(input.second, wireOf(*fronts.back(), "o"));
+        }
+        EXPECT_EQ(before, readAll(store, true));
+        for (std::size_t i = 0; i < inputs.size(); ++i) inputs[i].first->setParam(inputs[i].second, *feeds[i]);
+        for (Block* front : fronts) delete front;
+        store.thaw();
     }
 
     // Builds a design per seed, 12 of them layered, and edits each 40 times:
     // after each edit every answer of the store is a fresh store's.
-    void compareAfterEachEdit(const std::function<void()>& edit) {
+    // `frozen`, when given, runs after each comparison.
+    void compareAfterEachEdit(const std::function<void()>& edit,
+                              const std::function<void(GlobalTypePass&)>& frozen = {}) {
         PassScheduler scheduler;
         scheduler.requirePass(GlobalTypePass::sName);
         for (unsigned seed = 1; seed <= 24; ++seed) {
@@ -752,6 +782,7 @@ protected:
                 edit();
                 GlobalTypePass scratch;
                 ASSERT_EQ(readAll(scratch), readAll(store)) << "seed " << seed << ", edit " << step;
+                if (frozen) frozen(store);
             }
             for (Model* model : models) {
                 std::vector<Block*> blocks;
@@ -774,6 +805,11 @@ TEST_F(IncrementalInference, EveryAnswerAfterRandomChangesIsTheFromScratchOne) {
 
 TEST_F(IncrementalInference, EveryAnswerAfterRandomRewritesIsTheFromScratchOne) {
     compareAfterEachEdit([this] { rewrite(); });
+}
+
+TEST_F(IncrementalInference, FrozenInputsKeepTheirTypesBehindNewBlocksAfterRandomEdits) {
+    compareAfterEachEdit([this] { pick(2) ? change() : rewrite(); },
+                         [this](GlobalTypePass& store) { frontEveryInput(store); });
 }
 
 TEST_F(Lifecycle, FrozenTypesOutliveChangesUntilThaw) {
