@@ -767,6 +767,19 @@ TEST(Driver, UnknownLanguageIsReportedByTheUnitLibrary) {
     EXPECT_NE(std::string::npos, run.output.find("Unknown language 'Klingon'")) << run.output;
 }
 
+// A latency limit the core cannot meet is the user's: status -1, the
+// limit named, no file.
+TEST(Driver, AnUnmetLatencyLimitIsAUsersError) {
+    testsupport::TempDir dir;
+    const agtest::Streams run = agtest::arithgenStreams(dir.path(), "-constrainLatency 0 -testbench 5 FPSqrt 8 23");
+    EXPECT_EQ(255, run.status) << run.out << run.err;
+    EXPECT_TRUE(std::regex_search(run.err, std::regex("^    -constrainLatency: Model 'topModel' needs a latency of "
+                                                      "[1-9][0-9]* cycles, above its limit of 0 cycles\\.\n$")))
+        << run.err;
+    EXPECT_EQ(std::string::npos, (run.out + run.err).find("Exception occured"));
+    EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
+}
+
 // A failed check, an exception, an abort and an invalid memory access all
 // end in the one line that repeats the command, and the exit code 3. Bad
 // input never comes this way: the usage errors above.
