@@ -26,14 +26,28 @@ bool isOptionWord(const std::string& word);
 
 }  // namespace
 
+namespace {
+
+[[noreturn]] void missing(const std::string& owner, const char* parameter, const std::string& why) {
+    throw RunError(std::string("    Missing parameter ") + (parameter ? std::string(parameter) + " " : "") + "of '" +
+                       owner + "'" + why + "\n",
+                   UsageNote::kPointer);
+}
+
+}  // namespace
+
 const char* ArgumentReader::word(const std::string& owner, const char* parameter) {
-    const std::string missing =
-        std::string("    Missing parameter ") + (parameter ? std::string(parameter) + " " : "") + "of '" + owner + "'";
-    if (done()) throw RunError(missing + "\n", UsageNote::kPointer);
+    if (done()) missing(owner, parameter, "");
     // An option where a value belongs: the value was left out.
-    if (isOptionWord(mWords[mIndex]))
-        throw RunError(missing + ": '" + mWords[mIndex] + "' is an option\n", UsageNote::kPointer);
+    if (isOptionWord(mWords[mIndex])) missing(owner, parameter, ": '" + std::string(mWords[mIndex]) + "' is an option");
     return mWords[mIndex++];
+}
+
+const char* ArgumentReader::fileName(const std::string& owner, const char* parameter) {
+    // A command word where a file belongs: the file was left out.
+    if (!done() && findCommand(mWords[mIndex]))
+        missing(owner, parameter, ": '" + std::string(mWords[mIndex]) + "' is a command word");
+    return word(owner, parameter);
 }
 
 void refuse(const std::string& owner, const std::string& why) { throw RunError("    " + owner + ": " + why + "\n"); }
@@ -172,7 +186,7 @@ struct Option {
 const char* const kFaithfulDetected = "    Faithful rounding constraint detected \n";
 
 // Below a usage error that the usage text would bury: where to find it.
-const char* const kUsagePointer = "    'arithgen --help' lists the commands, their parameters and the options\n";
+const char* const kUsagePointer = "    'arithgen -h' lists the commands, their parameters and the options\n";
 
 // Clock frequencies a device is set up for, in MHz.
 constexpr Range kFrequencies{1, 10000};
@@ -215,9 +229,12 @@ void pipelining(Session& s, ArgumentReader& a) {
 
 void name(Session& s, ArgumentReader& a) {
     const std::string n = a.word("-name", "N");
-    // The name becomes a directory and file names: a plain file name only.
+    // The name becomes a directory and file names: a plain file name only,
+    // and one that they take as it is (no two names land in one folder).
     if (n.empty() || n == "." || n == ".." || n.find_first_of("/\\") != std::string::npos)
         throw RunError("    The component name must be a plain file name: '" + n + "'\n");
+    if (SanitiseName(n) != n)
+        refuse("-name", "N must be ASCII letters, digits and '_', not beginning with a digit: '" + n + "'");
     s.settings.modelName = n;
     s.settings.testModelName = n + "Test";
     std::printf("    The new component name is %s\n", n.c_str());
@@ -279,8 +296,8 @@ const Option kOptions[] = {
      }},
     {"-evaluateAccuracy",
      [](Session& s, ArgumentReader& a) {
-         s.settings.stimuliFile = a.word("-evaluateAccuracy", "f_in.stm");
-         s.settings.responseFile = a.word("-evaluateAccuracy", "f_out.stm.sim");
+         s.settings.stimuliFile = a.fileName("-evaluateAccuracy", "f_in.stm");
+         s.settings.responseFile = a.fileName("-evaluateAccuracy", "f_out.stm.sim");
          s.settings.evaluateAccuracy = true;
          std::printf("    Will evaluate the accuracy of the responses in %s to the stimuli in %s\n",
                      s.settings.responseFile.c_str(), s.settings.stimuliFile.c_str());
@@ -579,7 +596,7 @@ int safeMain(int argc, char** argv) {
                 args.skip();
                 option->apply(session, args);
             } else if (word[0] == '-') {
-                throw RunError("    Unknown option '" + word + "'\n", UsageNote::kText);
+                throw RunError("    Unknown option '" + word + "'\n", UsageNote::kPointer);
             } else {
                 command(session, args);
             }

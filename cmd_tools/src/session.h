@@ -81,6 +81,8 @@ public:
     void skip() { ++mIndex; }
     // The next word; a parameter's name, when given, names what is missing.
     const char* word(const std::string& owner, const char* parameter = nullptr);
+    // The next word as a file name: a command word there is a missing file.
+    const char* fileName(const std::string& owner, const char* parameter);
     // A decimal integer within `range`.
     int integer(const std::string& owner, const char* parameter, Range range = kAnyInteger);
     // A finite decimal number; with bounds, one from lo to hi, which

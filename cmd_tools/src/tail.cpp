@@ -14,6 +14,7 @@
 
 #include <unitcore/boundary.h>
 #include <unitcore/filewrites.h>
+#include <unitcore/messages.h>
 #include <unitcore/schedule.h>
 
 #include "arithgen/accuracy.h"
@@ -215,7 +216,14 @@ int generationTail(Session& s) {
     if (settings.generateFiles) output.emplace(model);
     const FileWriteCheck writes;
     runGenerationHook();
-    model.Make("");
+    try {
+        model.Make("");
+    } catch (const FENBAException& error) {
+        // A latency limit of the user's that the core cannot meet is the
+        // user's error.
+        if (error.getKey() != "LATENCY_CONSTRAINT_UNSATISFIABLE") throw;
+        throw RunError("    -constrainLatency: " + error.getMessage() + "\n");
+    }
     model.EnableGeneration(4);
     const ResourceUsage usage = model.GetResourceUsage();
     std::printf("Estimated resources LUTs %d, DSPs %d, RAMBits %d, RAMBlocks %d \n", usage.GetLUTs(), usage.GetDSPs(),

@@ -246,7 +246,7 @@ struct ErrorCase {
 };
 
 // Below the usage errors that would drown in the usage text.
-const std::string kPointer = "    'arithgen --help' lists the commands, their parameters and the options\n";
+const std::string kPointer = "    'arithgen -h' lists the commands, their parameters and the options\n";
 
 // Errors, and the usage text that comes with some, go to standard error:
 // the run's messages alone to standard output. A run that fails leaves no
@@ -269,7 +269,8 @@ void expectUserErrors(const std::vector<ErrorCase>& cases) {
 
 TEST(Driver, UserErrorsEndWithStatusMinusOne) {
     expectUserErrors({
-        {"-foo FPSqrt 8 23", "    Unknown option '-foo'\n", true},
+        // What was wrong first, then where the usage is.
+        {"-foo FPSqrt 8 23", "    Unknown option '-foo'\n" + kPointer, false},
         {"FPSqrt 8", "    Missing parameter wF of 'FPSqrt'\n" + kPointer, false},
         {"FPSqrt 8 23 -name", "    Missing parameter N of '-name'\n" + kPointer, false},
         // An option where a value belongs: the value is missing.
@@ -278,6 +279,11 @@ TEST(Driver, UserErrorsEndWithStatusMinusOne) {
         {"-evaluateAccuracy in.stm -noFileGenerate FPSqrt 8 23",
          "    Missing parameter f_out.stm.sim of '-evaluateAccuracy': '-noFileGenerate' is an option\n" + kPointer,
          false},
+        // A command word where a file belongs: the file is missing.
+        {"-evaluateAccuracy 5 FPSqrt 8 23",
+         "    Missing parameter f_out.stm.sim of '-evaluateAccuracy': 'FPSqrt' is a command word\n" + kPointer, false},
+        {"-noFileGenerate -evaluateAccuracy FPAdd 5 10",
+         "    Missing parameter f_in.stm of '-evaluateAccuracy': 'FPAdd' is a command word\n" + kPointer, false},
         {"FPFusedHorner 8 23 0 2 1 0.5 -name x",
          "    Missing parameter a_{2} of 'FPFusedHorner': '-name' is an option\n" + kPointer, false},
         {"-errors 3 1.0 2.0", "    Missing parameter u of '-errors'\n" + kPointer, false},
@@ -285,6 +291,17 @@ TEST(Driver, UserErrorsEndWithStatusMinusOne) {
         {"FPSqrt 8 23 5", "    Unexpected word '5' after the parameters of 'FPSqrt'\n" + kPointer, false},
         {"-name a/b FPSqrt 8 23", "    The component name must be a plain file name: 'a/b'\n", false},
         {"-name .. FPSqrt 8 23", "    The component name must be a plain file name: '..'\n", false},
+        // Names the files and the folder would not take as they are.
+        {"-name 'my core' -testbench 5 FPSqrt 8 23",
+         "    -name: N must be ASCII letters, digits and '_', not beginning with a digit: 'my core'\n", false},
+        {"-name \xD1\x8F\xD0\xB4\xD1\x80\xD0\xBE -testbench 5 FPSqrt 8 23",
+         "    -name: N must be ASCII letters, digits and '_', not beginning with a digit: "
+         "'\xD1\x8F\xD0\xB4\xD1\x80\xD0\xBE'\n",
+         false},
+        {"-name .hidden FPSqrt 8 23",
+         "    -name: N must be ASCII letters, digits and '_', not beginning with a digit: '.hidden'\n", false},
+        {"-name 2core FPSqrt 8 23",
+         "    -name: N must be ASCII letters, digits and '_', not beginning with a digit: '2core'\n", false},
         {"-roundType 4 FPSqrt 8 23", "Rounding mode is an option in the range 0-3\n", false},
         {"-pipelining 5 FPSqrt 8 23", "    -pipelining: type must be an integer from 0 to 4, not '5'\n", true},
         {"-pipelining -1 FPSqrt 8 23", "    -pipelining: type must be an integer from 0 to 4, not '-1'\n", true},
@@ -765,6 +782,19 @@ TEST(Driver, UnknownLanguageIsReportedByTheUnitLibrary) {
     const testsupport::CommandResult run = agtest::arithgen(dir.path(), "-lang Klingon FPSqrt 8 23");
     EXPECT_EQ(255, run.status);
     EXPECT_NE(std::string::npos, run.output.find("Unknown language 'Klingon'")) << run.output;
+}
+
+// A latency limit the core cannot meet is the user's: status -1, the
+// limit named, no file.
+TEST(Driver, AnUnmetLatencyLimitIsAUsersError) {
+    testsupport::TempDir dir;
+    const agtest::Streams run = agtest::arithgenStreams(dir.path(), "-constrainLatency 0 -testbench 5 FPSqrt 8 23");
+    EXPECT_EQ(255, run.status) << run.out << run.err;
+    EXPECT_TRUE(std::regex_search(run.err, std::regex("^    -constrainLatency: Model 'topModel' needs a latency of "
+                                                      "[1-9][0-9]* cycles, above its limit of 0 cycles\\.\n$")))
+        << run.err;
+    EXPECT_EQ(std::string::npos, (run.out + run.err).find("Exception occured"));
+    EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
 }
 
 // A failed check, an exception, an abort and an invalid memory access all

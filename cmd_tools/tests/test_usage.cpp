@@ -443,7 +443,7 @@ const std::map<std::string, std::string> kOptionExamples = {
     {"-subnormals", "-subnormals 1"},
     {"-genInf", "-genInf 0"},
     {"-piTesting", "-piTesting 2 4"},
-    // Empty files: a core of no latency and no records to judge.
+    // One record each: 1 + 1 = 2 on a core of no latency.
     {"-evaluateAccuracy", "-evaluateAccuracy in.stm out.sim"},
 };
 
@@ -466,8 +466,8 @@ bool isOptionLine(const char* signature) { return signature[0] == '-'; }
 // both lists name everything the usage text lists.
 TEST(Usage, EveryEntryAndOptionParses) {
     testsupport::TempDir dir;
-    testsupport::writeFile(dir.file("in.stm"), "");
-    testsupport::writeFile(dir.file("out.sim"), "");
+    testsupport::writeFile(dir.file("in.stm"), "1 00000000 0011110000000000 0011110000000000\n");
+    testsupport::writeFile(dir.file("out.sim"), "1 00000000 0100000000000000\n");
     size_t entries = 0, options = 0;
     for (const std::string& signature : signatureLines()) {
         if (signature[0] != '-') {

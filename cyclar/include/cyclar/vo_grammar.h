@@ -12,7 +12,10 @@
 // A wire assigned another wire's whole name is an alias of it, one assigned
 // a design input's whole name is driven by it, and one assigned anything
 // else (a constant, a slice, an inversion, a concatenation) reads that
-// expression's bits.
+// expression's bits. A cell output drives the bits its connection names
+// (declared wires, whole, part-selected or one bit, gathered in a
+// concatenation); a wire bit, a design output and a cell input each take one
+// driver.
 // After "endmodule" only a second "module" is looked for, and refused: a
 // netlist holds one module. The first error ends the parse with a
 // GrammarParserError carrying the failed rule's text.

@@ -247,8 +247,8 @@ TEST_F(HdlNameCheck, ReservedWordsOfEitherLanguage)
 
 // GHDL and Icarus Verilog are the reference for what an identifier is:
 // every name called legal, and every proposal, analyses as a label in VHDL
-// and as a wire name in Verilog; each name GHDL refuses as a label is not
-// called legal.
+// and as a wire name in Verilog; each name called illegal is refused by one
+// of them at least.
 TEST_F(HdlNameCheck, LegalNamesAndProposalsAnalyseInBothLanguages)
 {
     std::vector<std::string> names = {"",
