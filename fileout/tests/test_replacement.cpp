@@ -313,7 +313,7 @@ struct Interrupted {
 };
 
 TEST(InterruptCleanup, AnInterruptedWriterLeavesTheOldFilesAndNothingElse) {
-    for (const int signal : {SIGINT, SIGTERM})
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGSEGV, SIGABRT})
         for (const char* stage : {"writing", "written"}) {
             Interrupted run;
             EXPECT_EXIT(run.run(signal, stage), testing::KilledBySignal(signal), "") << stage;
@@ -361,6 +361,29 @@ TEST(InterruptCleanup, ARunFolderGoesWithAllItHolds) {
             EXPECT_EQ((std::vector<std::string>{"kept"}), tree(dir.path()));
         }
     }
+}
+
+// After a crash's clean-up the tool's own exit ends the process; a write
+// into a closed pipe fails with EPIPE instead of ending it.
+TEST(InterruptCleanup, ACrashEndsInTheToolsExitAndAClosedPipeFailsTheWrite) {
+    Interrupted run;
+    EXPECT_EXIT(
+        {
+            fileout::armInterruptCleanup([](int signal) { ::_exit(signal == SIGSEGV ? 3 : 4); });
+            run.run(SIGSEGV, "written");
+        },
+        testing::ExitedWithCode(3), "");
+    EXPECT_EQ((std::vector<std::string>{"a.vhd", "b.stm"}), tree(run.dir.path()));
+    EXPECT_EXIT(
+        {
+            fileout::armInterruptCleanup();
+            int ends[2];
+            if (::pipe(ends) != 0) std::_Exit(10);
+            ::close(ends[0]);
+            const bool failed = ::write(ends[1], "x", 1) < 0 && errno == EPIPE;
+            std::_Exit(failed ? 0 : 11);
+        },
+        testing::ExitedWithCode(0), "");
 }
 
 // A process started with SIGINT ignored (a shell's background job) keeps

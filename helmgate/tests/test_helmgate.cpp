@@ -180,6 +180,15 @@ TEST_F(ControlBlockTest, TheLastGoodRunsRecordsSurviveAFailedOrInterruptedRun) {
             << at.nameHolds << ": " << status << " " << testsupport::readFile(here.file("run.err"));
         EXPECT_EQ(entries(rtl), before) << at.nameHolds;
     }
+    // A closed pipe is a failed write, not the end of the process by SIGPIPE.
+    int piped = 0;
+    {
+        const testsupport::ClosedPipeOutput closed;
+        testsupport::StartedProgram run({SLRUN, "--help"}, here.path(), "", here.file("run.err"));
+        piped = run.wait();
+    }
+    EXPECT_TRUE(WIFEXITED(piped) && WEXITSTATUS(piped) == 1) << piped;
+    EXPECT_EQ(testsupport::readFile(here.file("run.err")), "slrun: cannot write the standard output: Broken pipe\n");
 
     fs::remove(rtl + "/top_mmap.h");
     fs::create_symlink("/dev/full", rtl + "/top_mmap.h");

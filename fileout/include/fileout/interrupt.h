@@ -2,9 +2,9 @@
 // places and moves them in only when whole (replacement.h); interrupted
 // before that, it must leave neither those new files nor a folder it made
 // for them. While a TemporaryPath holds a path, the path is registered; on
-// SIGINT, SIGTERM or SIGHUP the handler that armInterruptCleanup installs removes
-// every registered file, then every registered folder that is empty by
-// then, and ends the process by the same signal with its default action, so
+// SIGINT, SIGTERM or SIGHUP the handler that armInterruptCleanup installs
+// removes every registered file, then every registered folder that is empty
+// by then, and ends the process by the same signal with its default action, so
 // that whoever started it sees an interrupted run (a shell says 128 plus
 // the signal's number). A run folder, which a tool makes for itself alone
 // under a name of its own (mkdtemp) and fills through writers that know
