@@ -14,8 +14,9 @@
 // directly (what is written there cannot be taken back). A new file gets the
 // mode of the file it replaces, or the mode a file opened for writing gets.
 //
-// While a ReplacementScope lives, openForWriting puts every file it opens
-// into the scope's set: a library that opens its files with openForWriting
+// While a ReplacementScope lives, openForWriting and replaceInScope put
+// every file they write into the scope's set, and makeFoldersForWriting
+// every folder it makes: a library that writes its files through them
 // takes part in its caller's set without knowing of it. One thread at a
 // time, as the writers of the system run.
 #pragma once
@@ -52,11 +53,19 @@ public:
     std::FILE* open(const std::string& path, const char* mode = "w");
     // `text` as the file `path` of the set: open, then writeAndClose.
     [[nodiscard]] Failure write(const std::string& path, std::string_view text);
+    // The folder `path` for files of the set, made where missing with every
+    // missing folder above it (as OutputFolder::make makes them): the
+    // folders made stay with a commit, and a discard, as the interrupt
+    // clean-up before the commit, removes each that is empty once the set's
+    // new files are gone (a file written on its own keeps its folder).
+    [[nodiscard]] Failure makeFolders(const std::string& path);
     // Moves every new file into its place; the set is empty afterwards. A
     // rename that fails (a folder that took the name meanwhile) ends the
     // commit there: the files before it are in, the others are removed.
+    // The folders made for the set stay in any case.
     [[nodiscard]] std::optional<FileFailure> commit();
-    // Removes every new file; the set is empty afterwards.
+    // Removes every new file, then every folder made for the set that is
+    // empty by then; the set is empty afterwards.
     void discard() noexcept;
     // The new file of the set for `path` (a link followed as open follows
     // it), not yet moved in; none when the set holds none for it.
@@ -70,6 +79,10 @@ private:
         TemporaryPath registration;
     };
     std::vector<Entry> mEntries;
+    // The folders made for the set, outermost first, each with its
+    // registration.
+    std::vector<std::string> mFolders;
+    std::vector<TemporaryPath> mFolderRegistrations;
 };
 
 // Makes `set` the one openForWriting puts its files into while this lives;
@@ -84,6 +97,8 @@ public:
 private:
     friend std::FILE* openForWriting(const std::string& path, const char* mode);
     friend std::string readablePath(const std::string& path);
+    friend Failure replaceInScope(const std::string& path, std::string_view text);
+    friend Failure makeFoldersForWriting(const std::string& path);
     ReplacementSet& mSet;
     ReplacementScope* mOuter;
 };
@@ -91,6 +106,16 @@ private:
 // std::fopen(path, mode) for writing; into the set of the innermost
 // ReplacementScope when one lives.
 std::FILE* openForWriting(const std::string& path, const char* mode = "w");
+
+// `text` as the file `path`: into the set of the innermost ReplacementScope
+// when one lives (ReplacementSet::write), to move in with the rest of it,
+// else replaced on its own (replaceFile).
+[[nodiscard]] Failure replaceInScope(const std::string& path, std::string_view text);
+
+// The folder `path` made where missing, with every missing folder above it,
+// as std::filesystem::create_directories makes it; for the set of the
+// innermost ReplacementScope when one lives (ReplacementSet::makeFolders).
+[[nodiscard]] Failure makeFoldersForWriting(const std::string& path);
 
 // Where a reader finds what was last written for `path`: the new file of
 // the innermost ReplacementScope's set while it is not moved in, else `path`
