@@ -23,9 +23,10 @@ OutputFolder::~OutputFolder() {
     mRegistrations.clear();
 }
 
-Failure OutputFolder::make() {
+Failure makeMissingFolders(const std::string& path, std::vector<std::string>& made,
+                           std::vector<TemporaryPath>& registrations) {
     fs::path folder;
-    for (const fs::path& part : fs::path(mPath)) {
+    for (const fs::path& part : fs::path(path)) {
         folder /= part;
         std::error_code error;
         const fs::file_status status = fs::status(folder, error);
@@ -37,12 +38,13 @@ Failure OutputFolder::make() {
             if (errno == EEXIST && fs::is_directory(folder, error)) continue;
             return reasonOf(errno);
         }
-        mMade.push_back(folder.string());
-        if (!mRegistrations.emplace_back().assign(folder.string(), TemporaryPath::Kind::kFolder))
-            return reasonOf(errno);
+        made.push_back(folder.string());
+        if (!registrations.emplace_back().assign(folder.string(), TemporaryPath::Kind::kFolder)) return reasonOf(errno);
     }
     return std::nullopt;
 }
+
+Failure OutputFolder::make() { return makeMissingFolders(mPath, mMade, mRegistrations); }
 
 Failure OutputFolder::probe() const {
     std::string probe = (fs::path(mPath) / ".probe-XXXXXX").string();

@@ -104,10 +104,18 @@ Failure ReplacementSet::write(const std::string& path, std::string_view text) {
     return writeAndClose(file, text);
 }
 
+Failure ReplacementSet::makeFolders(const std::string& path) {
+    std::error_code error;
+    if (fs::is_directory(path, error)) return std::nullopt;
+    return makeMissingFolders(path, mFolders, mFolderRegistrations);
+}
+
 std::optional<FileFailure> ReplacementSet::commit() {
     std::optional<FileFailure> failure;
     {
         const InterruptsHeld held;
+        mFolders.clear();
+        mFolderRegistrations.clear();
         for (Entry& entry : mEntries) {
             if (std::rename(entry.temporary.c_str(), entry.target.c_str()) != 0) {
                 failure = FileFailure{entry.path, reasonOf(errno)};
@@ -128,6 +136,10 @@ void ReplacementSet::discard() noexcept {
             entry.registration.release();
         }
     mEntries.clear();
+    // The innermost first: an outer folder is empty only once they are gone.
+    for (auto folder = mFolders.rbegin(); folder != mFolders.rend(); ++folder) ::rmdir(folder->c_str());
+    mFolders.clear();
+    mFolderRegistrations.clear();
 }
 
 std::optional<std::string> ReplacementSet::pending(const std::string& path) const {
@@ -149,6 +161,13 @@ std::FILE* openForWriting(const std::string& path, const char* mode) {
 
 Failure replaceInScope(const std::string& path, std::string_view text) {
     return gInnermost ? gInnermost->mSet.write(path, text) : replaceFile(path, text);
+}
+
+Failure makeFoldersForWriting(const std::string& path) {
+    if (gInnermost) return gInnermost->mSet.makeFolders(path);
+    std::error_code error;
+    std::filesystem::create_directories(path, error);
+    return error ? Failure(error.message()) : std::nullopt;
 }
 
 std::string readablePath(const std::string& path) {

@@ -206,6 +206,48 @@ TEST(ReplacementSet, AWriterReadsBackWhatItWroteBeforeTheCommit) {
     EXPECT_EQ("new 1\nnew 2\n", readFile(dir.file("records.stm")));
 }
 
+// A library writes its files and makes their folders for its caller's set:
+// the files are not in their places before the commit, and the folders go
+// with a discarded set and stay with a committed one; a folder there
+// already, or one that holds a file written on its own, is never the set's
+// to remove. Without a set the folders are made and the files replaced at
+// once.
+TEST(ReplacementSet, FilesAndFoldersForTheScopeGoOrStayWithItsSet) {
+    for (const bool committed : {false, true}) {
+        TempDir dir;
+        fs::create_directory(dir.file("there"));
+        testsupport::writeFile(dir.file("file"), "");
+        fileout::ReplacementSet set;
+        {
+            const fileout::ReplacementScope scope(set);
+            for (const char* folder : {"there/new/deeper", "made", "there", "own/deeper"})
+                ASSERT_EQ(std::nullopt, fileout::makeFoldersForWriting(dir.file(folder))) << folder;
+            ASSERT_EQ(std::nullopt, fileout::replaceFile(dir.file("own/file"), "own\n"));
+            EXPECT_EQ(std::string("Not a directory"), fileout::makeFoldersForWriting(dir.file("file/sub")));
+            ASSERT_EQ(std::nullopt, fileout::replaceInScope(dir.file("there/new/deeper/a.vhd"), "a\n"));
+            EXPECT_FALSE(fs::exists(dir.file("there/new/deeper/a.vhd")));
+        }
+        if (committed)
+            EXPECT_EQ(std::nullopt, set.commit());
+        else
+            set.discard();
+        std::vector<std::string> kept = {"file", "own", "own/file", "there"};
+        if (committed) {
+            const char* const moved[] = {"made", "own/deeper", "there/new", "there/new/deeper",
+                                         "there/new/deeper/a.vhd"};
+            kept.insert(kept.end(), std::begin(moved), std::end(moved));
+            std::sort(kept.begin(), kept.end());
+        }
+        EXPECT_EQ(kept, tree(dir.path())) << committed;
+    }
+    TempDir dir;
+    ASSERT_EQ(std::nullopt, fileout::makeFoldersForWriting(dir.file("made/deeper")));
+    ASSERT_EQ(std::nullopt, fileout::replaceInScope(dir.file("made/deeper/a.vhd"), "a\n"));
+    EXPECT_EQ("a\n", readFile(dir.file("made/deeper/a.vhd")));
+    testsupport::writeFile(dir.file("file"), "");
+    EXPECT_EQ(std::string("Not a directory"), fileout::makeFoldersForWriting(dir.file("file/sub")));
+}
+
 TEST(OutputFolder, RemovesTheFoldersItMadeUnlessKept) {
     TempDir dir;
     {

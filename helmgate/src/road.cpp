@@ -24,6 +24,7 @@
 #include <unitcore/model.h>
 
 #include <fileout/fileout.h>
+#include <fileout/replacement.h>
 #include <fsdk/block.h>
 #include <fsdk/busblocks_names.h>
 #include <fsdk/corevalues.h>
@@ -294,16 +295,21 @@ void runMdlStart(SimStruct* S, int& progressBars) {
         cacheState.cachedDesign = &cachedDesign;
         top.ApplyToAllBlocks(checkModelCache, &cacheState);
         cacheState.cachedDesign = nullptr;
+        const bool dumpOnly = GetFeatureBooleanWithDefault("DumpXMLAndExit", false);
         {
-            // Replaced only when whole: a run that fails writing it leaves the
-            // earlier design, which the guard then moves aside.
+            // Replaced only when whole. A run that goes on moves it in with
+            // the files it vouches for, in the front end's set when it has
+            // one: a run that fails or is interrupted leaves the earlier design
+            // with the earlier files (a failed one moves it aside, by the
+            // guard). A run that stops after it keeps it on its own.
             std::ostringstream out;
             if (!xml.toXML(out, newDesign))
                 fileNotWritten(cachePath, "a name or value of the design is no text XML can carry");
-            if (const fileout::Failure failure = fileout::replaceFile(cachePath, out.str()))
-                fileNotWritten(cachePath, *failure);
+            const fileout::Failure failure =
+                dumpOnly ? fileout::replaceFile(cachePath, out.str()) : fileout::replaceInScope(cachePath, out.str());
+            if (failure) fileNotWritten(cachePath, *failure);
         }
-        if (GetFeatureBooleanWithDefault("DumpXMLAndExit", false)) {
+        if (dumpOnly) {
             guard.done();
             ssSetErrorStatus(S, "Simulation aborted to just dump XML");
             return;

@@ -308,6 +308,21 @@ TEST_F(ControlBlockTest, DumpXMLAndExitKeepsTheCacheAndStops) {
     EXPECT_NE(errorOf([&] { m->run(); }).find("Simulation aborted to just dump XML"), std::string::npos);
     EXPECT_TRUE(exists(mDir.file("top_simulink.xml")));
     EXPECT_FALSE(exists(mDir.file("_top_DUT_/top_DUT.vhd")));
+
+    // A front end that moves the run's files in only when the run succeeds
+    // keeps the dump all the same, and no folder but the dump's.
+    testsupport::TempDir here;
+    std::string text = testsupport::readFile(HELMGATE_EXAMPLE);
+    text.insert(text.find('\n', text.find("\nmodel ") + 1) + 1, "base FENBA_Features = struct('DumpXMLAndExit',1)\n");
+    testsupport::writeFile(here.file("dump.mdl"), text);
+    const testsupport::CommandResult run =
+        testsupport::runIn(here.path(), std::string("'") + SLRUN + "' dump.mdl '" + SFUNCTION_DIR + "' '" +
+                                            PRIMSIM_DIR + "' '" + STUB_DIR + "'");
+    EXPECT_EQ(run.status, 1) << run.output;
+    EXPECT_NE(run.output.find("Simulation aborted to just dump XML"), std::string::npos) << run.output;
+    const std::map<std::string, std::string> left = entries(here.file("rtl"));
+    ASSERT_EQ(left.size(), 1u);
+    EXPECT_EQ(left.begin()->first, "top_simulink.xml");
 }
 
 TEST_F(ControlBlockTest, AFailedRunMovesTheCacheAside) {
@@ -507,6 +522,74 @@ TEST_F(ControlBlockTest, TheCacheRegeneratesOnlyTheChangedSubsystem) {
     const std::vector<std::string> broken = runAndLog("3");
     EXPECT_NE(std::find(broken.begin(), broken.end(), "FENBA: Cannot read cache file, caching disabled."),
               broken.end());
+}
+
+// The design cache moves in with the files it vouches for, in the same set:
+// a cached first run interrupted at any moment leaves nothing, not even the
+// RTL directory, and a changed re-run interrupted leaves the earlier
+// design's cache with the earlier design's files. Either way the run after
+// it generates the VHDL a fresh run does.
+TEST_F(ControlBlockTest, AnInterruptedCachedRunLeavesNoCacheOfFilesNotMovedIn) {
+    testsupport::TempDir models;
+    // The two filters with F2's delay as given, caching on, into "rtl".
+    auto model = [&](const std::string& delay) {
+        std::string text = twoFilters("rtl", delay);
+        text.insert(text.find('\n') + 1, "base FENBA_Features = struct('EnableCaching',1,'LogCaching',1)\n");
+        const std::string path = models.file("delay" + delay + ".mdl");
+        testsupport::writeFile(path, text);
+        return std::vector<std::string>{SLRUN, path, SFUNCTION_DIR, PRIMSIM_DIR, STUB_DIR};
+    };
+    const std::vector<std::string> a = model("2"), b = model("3");
+    auto complete = [](const std::vector<std::string>& slrun, const std::string& dir) {
+        std::string command;
+        for (const std::string& word : slrun) command += "'" + word + "' ";
+        const testsupport::CommandResult run = testsupport::runIn(dir, command);
+        EXPECT_EQ(run.status, 0) << run.output;
+        return run.output;
+    };
+    // The VHDL below the RTL directory.
+    auto vhdl = [](const std::string& dir) {
+        std::map<std::string, std::string> found;
+        for (const auto& [name, text] : entries(dir + "/rtl"))
+            if (fs::path(name).extension() == ".vhd") found[name] = text;
+        return found;
+    };
+    auto interrupted = [](const std::vector<std::string>& slrun, const std::string& dir,
+                          const testsupport::SignalAtClose& at) {
+        testsupport::StartedProgram run(slrun, dir, dir + "/../run.out", dir + "/../run.err", at);
+        const int status = run.wait();
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == at.signal) << at.nameHolds << ": " << status;
+    };
+    testsupport::TempDir freshA, freshB;
+    complete(a, freshA.path());
+    complete(b, freshB.path());
+    ASSERT_NE(vhdl(freshA.path()), vhdl(freshB.path()));
+
+    // From the cache's own write through generation and simulation to the
+    // last file.
+    const testsupport::SignalAtClose moments[] = {{"top_simulink.xml", SIGTERM},
+                                                  {"top_F2.vhd", SIGTERM},
+                                                  {"_top_F2__output.stm", SIGINT},
+                                                  {"top.atbout", SIGTERM}};
+    for (const testsupport::SignalAtClose& at : moments) {
+        testsupport::TempDir work;
+        const std::string first = work.file("first");
+        fs::create_directory(first);
+        interrupted(a, first, at);
+        EXPECT_TRUE(fs::is_empty(first)) << at.nameHolds;
+        complete(a, first);
+        EXPECT_EQ(vhdl(first), vhdl(freshA.path())) << at.nameHolds;
+
+        const std::string changed = work.file("changed");
+        fs::create_directory(changed);
+        complete(a, changed);
+        interrupted(b, changed, at);
+        EXPECT_EQ(vhdl(changed), vhdl(freshA.path())) << at.nameHolds;
+        // The cache of the good run holds: F1 is not generated again.
+        const std::string log = complete(b, changed);
+        EXPECT_NE(log.find("FENBA: Generation disabled for 'top/F1' (cache valid)"), std::string::npos) << log;
+        EXPECT_EQ(vhdl(changed), vhdl(freshB.path())) << at.nameHolds;
+    }
 }
 
 // A model that holds the basics, with `extra` block lines and the Signals

@@ -14,10 +14,11 @@
 // directly (what is written there cannot be taken back). A new file gets the
 // mode of the file it replaces, or the mode a file opened for writing gets.
 //
-// While a ReplacementScope lives, openForWriting puts every file it opens
-// into the scope's set: a library that opens its files with openForWriting
+// While a ReplacementScope lives, openForWriting and replaceInScope put
+// every file they write into the scope's set, and makeFoldersForWriting
+// every folder it makes: a library that writes its files through them
 // takes part in its caller's set without knowing of it. Scopes are the
-// calling thread's: a file another thread opens goes into that thread's
+// calling thread's: a file another thread writes goes into that thread's
 // innermost scope, or none. A set itself is one thread's at a time.
 #pragma once
 
@@ -53,11 +54,19 @@ public:
     std::FILE* open(const std::string& path, const char* mode = "w");
     // `text` as the file `path` of the set: open, then writeAndClose.
     [[nodiscard]] Failure write(const std::string& path, std::string_view text);
+    // The folder `path` for files of the set, made where missing with every
+    // missing folder above it (as OutputFolder::make makes them): the
+    // folders made stay with a commit, and a discard, as the interrupt
+    // clean-up before the commit, removes each that is empty once the set's
+    // new files are gone (a file written on its own keeps its folder).
+    [[nodiscard]] Failure makeFolders(const std::string& path);
     // Moves every new file into its place; the set is empty afterwards. A
     // rename that fails (a folder that took the name meanwhile) ends the
     // commit there: the files before it are in, the others are removed.
+    // The folders made for the set stay in any case.
     [[nodiscard]] std::optional<FileFailure> commit();
-    // Removes every new file; the set is empty afterwards.
+    // Removes every new file, then every folder made for the set that is
+    // empty by then; the set is empty afterwards.
     void discard() noexcept;
     // The new file of the set for `path` (a link followed as open follows
     // it), not yet moved in; none when the set holds none for it.
@@ -71,6 +80,10 @@ private:
         TemporaryPath registration;
     };
     std::vector<Entry> mEntries;
+    // The folders made for the set, outermost first, each with its
+    // registration.
+    std::vector<std::string> mFolders;
+    std::vector<TemporaryPath> mFolderRegistrations;
 };
 
 // Makes `set` the one openForWriting puts the calling thread's files into
@@ -86,6 +99,7 @@ private:
     friend std::FILE* openForWriting(const std::string& path, const char* mode);
     friend Failure replaceInScope(const std::string& path, std::string_view text);
     friend std::string readablePath(const std::string& path);
+    friend Failure makeFoldersForWriting(const std::string& path);
     ReplacementSet& mSet;
     ReplacementScope* mOuter;
 };
@@ -98,6 +112,11 @@ std::FILE* openForWriting(const std::string& path, const char* mode = "w");
 // in with the set, when one lives; else replaced at once (replaceFile). A
 // file is never left half written either way.
 [[nodiscard]] Failure replaceInScope(const std::string& path, std::string_view text);
+
+// The folder `path` made where missing, with every missing folder above it,
+// as std::filesystem::create_directories makes it; for the set of the
+// innermost ReplacementScope when one lives (ReplacementSet::makeFolders).
+[[nodiscard]] Failure makeFoldersForWriting(const std::string& path);
 
 // Where a reader finds what was last written for `path`: the new file of
 // the innermost ReplacementScope's set while it is not moved in, else `path`

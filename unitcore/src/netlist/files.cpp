@@ -27,12 +27,13 @@ namespace {
 FileWriteCheck* gInnermostCheck = nullptr;
 
 // Why the folder is not there after trying to make it; nothing when it is.
+// Made for the front end's set of files while it has one: a run that does
+// not complete leaves no folder of its own either.
 std::optional<std::string> directoryFailure(const std::string& path) {
-    std::error_code error;
-    fs::create_directories(path, error);
+    const fileout::Failure failure = fileout::makeFoldersForWriting(path);
     std::error_code ignored;
     if (fs::is_directory(path, ignored)) return std::nullopt;
-    return error ? error.message() : std::string("it is not a folder");
+    return failure ? *failure : std::string("it is not a folder");
 }
 
 bool makeDirectory(const std::string& path) { return !directoryFailure(path); }
