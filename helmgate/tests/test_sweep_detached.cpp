@@ -70,7 +70,10 @@ TEST_F(DetachedDatapaths, GenerateAsTheySimulate) {
          {u9},
          {enable, unary("S", "Sequencer", "[0 2 4]", "value='[0 2 4]'"), constant("C", "ufix9", "5"),
           Block{"M", "Mux", 3, 1, "4", "''", "[2 1]", "value='[2 1]'"}},
-         {{{"E", 1}, {"S", 1}}, {{"S", 1}, {"M", 1}}, {{"GPIn", 1}, {"M", 2}}, {{"C", 1}, {"M", 3}},
+         {{{"E", 1}, {"S", 1}},
+          {{"S", 1}, {"M", 1}},
+          {{"GPIn", 1}, {"M", 2}},
+          {{"C", 1}, {"M", 3}},
           {{"M", 1}, {"GPOut", 1}}}},
     };
     for (const Row& r : rows) {

@@ -63,9 +63,9 @@ POperatorInfo outputDescription(const PBlockPortInfo& b, int flags = POperatorIn
 
 // An operation computed in output 0's format: its representation and
 // description. With a float input of another format than a float output
-// (single inputs under a double output type, say) it computes on the
-// variable-precision forms of the ports, each input read in its own format
-// and the result rounded once into the output's, as the hardware does.
+// (single inputs under a double output type, the dialog's, say) it
+// computes on the variable-precision forms of the ports, each input read in
+// its own format and the result rounded once into the output's.
 struct Operation {
     Rep rep;
     POperatorInfo description;

@@ -25,6 +25,7 @@ const simulation::VarType* widerFormat(const POperatorInfo& d) {
     }
     return d.vtOut(0);
 }
+
 // One counter per port number the lists name.
 unsigned portSlots(const std::vector<unsigned>& ctrl, const std::vector<simulation::OperatorInfo::DataPort>& data);
 
