@@ -279,6 +279,7 @@ private:
     std::unique_ptr<TBlock> create(std::size_t r, const std::string& blockType, TBlockFactory& f);
     void addPorts(TBlock& block, std::size_t r, const TBlockFactory& f, int extraPorts);
     void typePorts(TBlock& block, std::size_t r);
+    void refuseOtherFloatOutput(const TBlock& block, const std::vector<std::string> (&names)[2]);
     int finish();
 
     CControl& mControl;
@@ -403,12 +404,14 @@ void RowWalk::addPorts(TBlock& block, std::size_t r, const TBlockFactory& f, int
 }
 
 void RowWalk::typePorts(TBlock& block, std::size_t r) {
+    std::vector<std::string> typeNames[2];  // inputs, outputs
     for (bool input : {true, false}) {
         const mxArray* names = fieldOf(mTable.at(r, 10), input ? 0 : 1);
         const auto& ports = input ? block.inputs() : block.outputs();
         const std::size_t count = names && mxIsCell(names) ? mxGetNumberOfElements(names) : 0;
         for (std::size_t k = 0; k < count && k < ports.size(); ++k) {
             const std::string name = Table::requiredText(mxGetCell(names, k), "COULD_NOT_CONVERT_TYPE_STRING_DATA");
+            typeNames[input ? 0 : 1].push_back(name);
             if (g_debug) mexPrintf("        %d: type %s\n", static_cast<int>(k), name.c_str());
             dataType_t type;
             const int parsed = parseDataTypeName(name, type);
@@ -441,6 +444,30 @@ void RowWalk::typePorts(TBlock& block, std::size_t r) {
             if (g_debug) mexPrintf("        %d: complexity %d\n", static_cast<int>(k), static_cast<int>(complexity[k]));
             ports[k]->setComplex(complexity[k] != 0);
         }
+    }
+    refuseOtherFloatOutput(block, typeNames);
+}
+
+// An operation's float result (its one output) typed with another float
+// format than a float input's (a single sum typed double) has no hardware
+// to generate: an operation's hardware gives its inputs' format, and only a
+// conversion changes it. Refused while nothing is written yet, when a
+// Device subsystem holds it.
+void RowWalk::refuseOtherFloatOutput(const TBlock& block, const std::vector<std::string> (&names)[2]) {
+    const auto* prim = dynamic_cast<const TPrimBlock*>(&block);
+    if (!prim || !mControl.hardwareGeneration() || prim->getPrimType() == P_CONVERT || prim->getPrimType() == P_WRAP ||
+        block.outputs().size() != 1 || names[1].size() != 1 || !block.outputs()[0]->isFloat())
+        return;
+    const TPort& out = *block.outputs()[0];
+    for (std::size_t k = 0; k < names[0].size(); ++k) {
+        const TPort& in = *block.inputs()[k];
+        if (!in.isFloat() || (in.getBitWidth() == out.getBitWidth() && in.getExponentWidth() == out.getExponentWidth()))
+            continue;
+        mDeferred.push_back({false,
+                             "FLOAT_OUTPUT_FORMAT_NOT_GENERATED",
+                             {{"block", block.getPath()}, {"input", names[0][k]}, {"output", names[1][0]}},
+                             block.getPath()});
+        return;
     }
 }
 

@@ -1,6 +1,8 @@
 // The sweep's random datapaths.
 #include "sweep_random.h"
 
+#include "sweep_run.h"
+
 #include <algorithm>
 #include <utility>
 #include <vector>
@@ -39,12 +41,19 @@ public:
 
     RandomModel build() {
         const int inputs = 1 + static_cast<int>(draw(3));
+        // One model in eight reads none of its inputs: its datapath starts
+        // from a constant.
+        const bool unread = chance(1);
         for (int k = 1; k <= inputs; ++k) {
             // A third of the inputs are vectors, in any order among scalars.
             const int width = draw(3) == 0 ? mVectorWidth : 1;
             mModel.design.inputs.push_back(Signal{numType(mType), width, false});
-            mValues.emplace_back(End{"GPIn", k}, mFloat, mType, width);
+            if (!unread) mValues.emplace_back(End{"GPIn", k}, mFloat, mType, width);
         }
+        if (unread) source();
+        // Steps enough to compare at least 100 samples after any latency up
+        // to 100 (the run grows by a longer one).
+        mModel.design.steps = 200;
         const int blocks = 3 + static_cast<int>(draw(10));
         // A step may add nothing (a kind that does not generate for the
         // type, values that do not fit), so the steps are bounded too.
@@ -111,12 +120,22 @@ private:
     std::string explicitType(bool isFloat, const std::string& floatType) {
         return isFloat ? floatType : kFixedTargets[draw(std::size(kFixedTargets))];
     }
+    // The explicit output type of an operation on floats of `type`: its
+    // own, or a third of the time for single and double the other one.
+    std::string floatOutputType(const std::string& type) {
+        if ((type != "single" && type != "double") || !chance(3)) return type;
+        const std::string other = type == "single" ? "double" : "single";
+        // The first such block in the model's order is the one refused.
+        if (mModel.refusal.empty())
+            mModel.refusal = otherFloatFormatRefusal(mModel.design.blocks.back().name, type, other);
+        return other;
+    }
 
     int room(int blocks) const { return blocks - static_cast<int>(mModel.design.blocks.size()); }
 
     // One step of the datapath, of at most `room` blocks.
     void step(int room) {
-        switch (draw(9)) {
+        switch (draw(10)) {
             case 0:
             case 1:
                 return binary();
@@ -132,6 +151,8 @@ private:
                 return room >= 3 ? loop() : convert();
             case 7:
                 return delay();
+            case 8:
+                return constantFed(room);
             default:
                 return mFloat ? binary() : bits(room);
         }
@@ -148,8 +169,11 @@ private:
         read(a, block, 1);
         read(b, block, 2);
         const bool explicitly = (kind == "Add" || kind == "Sub" || kind == "Mult") && chance(1);
-        if (explicitly) typed(explicitType(va.isFloat, va.type));
-        mValues.emplace_back(End{block, 1}, va.isFloat, va.type, std::max(va.width, vb.width));
+        const std::string type = !explicitly  ? va.type
+                                 : va.isFloat ? floatOutputType(va.type)
+                                              : explicitType(false, "");
+        if (explicitly) typed(type);
+        mValues.emplace_back(End{block, 1}, va.isFloat, type, std::max(va.width, vb.width));
     }
 
     void unary() {
@@ -157,7 +181,9 @@ private:
         const std::size_t a = static_cast<std::size_t>(&pick() - mValues.data());
         const Value v = mValues[a];
         read(a, add(kind, 1, 1), 1);
-        mValues.emplace_back(End{mModel.design.blocks.back().name, 1}, v.isFloat, v.type, v.width);
+        const std::string type = v.isFloat && chance(2) ? floatOutputType(v.type) : v.type;
+        if (type != v.type) typed(type);
+        mValues.emplace_back(End{mModel.design.blocks.back().name, 1}, v.isFloat, type, v.width);
     }
 
     // A comparison of two values choosing between two values.
@@ -228,6 +254,52 @@ private:
         const std::string length = std::to_string(1 + draw(3));
         read(a, add("SampleDelay", 1, 1, length, "value='" + length + "' flexible='off'"), 1);
         mValues.emplace_back(End{mModel.design.blocks.back().name, 1}, v.isFloat, v.type, v.width);
+    }
+
+    // Datapaths fed by constants: a constant that later steps may read (so
+    // that some outputs may depend on no input), a counter or a sequencer
+    // whose enable is a constant; a sequencer's pulses choose between two
+    // values.
+    void constantFed(int room) {
+        switch (room >= 3 ? draw(3) : room >= 2 ? draw(2) : 0) {
+            case 0:
+                return source();
+            case 1: {
+                const std::string enable = add("Const", 0, 1, "1", "value='1'");
+                typed("boolean");
+                const std::string counter = add("Counter", 1, 1, "[0 7 2]", "value='[0 7 2]'");
+                mModel.design.lines.push_back({{enable, 1}, {counter, 1}});
+                mValues.emplace_back(End{counter, 1}, false, "counter", 1);
+                return;
+            }
+            default: {
+                const std::string enable = add("Const", 0, 1, "1", "value='1'");
+                typed("boolean");
+                const std::string sequencer = add("Sequencer", 1, 1, "[0 2 4]", "value='[0 2 4]'");
+                mModel.design.lines.push_back({{enable, 1}, {sequencer, 1}});
+                const auto [x, y] = pair();
+                const Value vx = mValues[x], vy = mValues[y];
+                const std::string m = add("Mux", 3, 1, "[2 1]", "value='[2 1]'");
+                mModel.design.lines.push_back({{sequencer, 1}, {m, 1}});
+                read(x, m, 2);
+                read(y, m, 3);
+                mValues.emplace_back(End{m, 1}, vx.isFloat, vx.type, std::max(vx.width, vy.width));
+            }
+        }
+    }
+
+    // A constant of the model's domain, a scalar or a vector, that nothing
+    // reads yet.
+    void source() {
+        const char* const elements[] = {"1.75", "0.5", "1.25", "0.25"};
+        const bool vector = chance(2);
+        std::string value = vector ? "[" : "";
+        for (int e = 0; e < (vector ? mVectorWidth : 1); ++e) value += (e ? " " : "") + std::string(elements[e]);
+        if (vector) value += "]";
+        const std::string c = add("Const", 0, 1, value, "value='" + value + "'");
+        const std::string type = explicitType(mFloat, mType);
+        typed(type);
+        mValues.emplace_back(End{c, 1}, mFloat, type, vector ? mVectorWidth : 1);
     }
 
     // Fixed-point bit operations: logic of two values, a shift by a

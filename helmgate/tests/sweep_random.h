@@ -4,7 +4,10 @@
 // (a fixed-point family or a float precision): paths of different depth
 // that meet, signals read by several blocks, constants, vectors of 2 to 4
 // elements beside scalars, explicit output types, loops through sample
-// delays and conversions into another type and back.
+// delays and conversions into another type and back; inputs that no block
+// reads and outputs that no input reaches, counters and sequencers enabled
+// by constants, and float results typed with the other of single and
+// double, which hardware generation refuses.
 #pragma once
 
 #include "sweep_model.h"
@@ -15,10 +18,12 @@
 namespace sweep {
 
 // The model of a seed: its design (with a line per port, every block's
-// outputs read) and a one-line description of what it holds.
+// outputs read), a one-line description of what it holds, and the error
+// its hardware generation is refused with ("" when it generates).
 struct RandomModel {
     Design design;
     std::string summary;
+    std::string refusal;
 };
 RandomModel randomModel(std::uint64_t seed);
 

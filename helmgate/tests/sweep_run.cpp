@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
@@ -34,8 +35,8 @@ Sample patternsOf(const std::vector<unsigned char>& raw, const Signal& s) {
 
 // In the helper process: the model run and what its Recorders saw,
 // written to `file` as the error's length and text, then per Recorder its
-// compiled type, width, complexity and sample count, and a line of bytes in
-// hexadecimal per sample.
+// compiled type, width, complexity, whether it is constant and sample
+// count, and a line of bytes in hexadecimal per sample.
 void runAndWrite(mexhost::Host& host, const std::string& text, int outputs, const std::string& file) {
     std::ostringstream out;
     std::string error;
@@ -50,7 +51,8 @@ void runAndWrite(mexhost::Host& host, const std::string& text, int outputs, cons
             SimStruct* S = m->simStruct(recorder);
             const std::vector<slhost::RecordedSample>& samples = m->recorded(recorder);
             recordings << ssGetDataTypeName(S, ssGetInputPortDataType(S, 0)) << " " << ssGetInputPortWidth(S, 0) << " "
-                       << (ssGetInputPortComplexSignal(S, 0) == COMPLEX_YES ? 1 : 0) << " " << samples.size() << "\n";
+                       << (ssGetInputPortComplexSignal(S, 0) == COMPLEX_YES ? 1 : 0) << " "
+                       << (std::isinf(ssGetSampleTime(S, 0)) ? 1 : 0) << " " << samples.size() << "\n";
             for (const slhost::RecordedSample& s : samples) {
                 for (unsigned char byte : s.raw) {
                     char hex[3];
@@ -78,12 +80,13 @@ Run readRun(const std::string& file, int outputs) {
     for (int j = 0; j < outputs; ++j) {
         Recording r;
         std::string name;
-        int complex = 0;
+        int complex = 0, constant = 0;
         std::size_t count = 0;
-        if (!(in >> name >> r.signal.width >> complex >> count))
+        if (!(in >> name >> r.signal.width >> complex >> constant >> count))
             return {"the helper process's result is cut short", {}};
         r.signal.type = numType(name);
         r.signal.complex = complex != 0;
+        r.constant = constant != 0;
         for (std::size_t n = 0; n < count; ++n) {
             std::string hex;
             in >> hex;
@@ -249,13 +252,13 @@ namespace {
 
 // What one model with hardware generation gave: its run, the stimulus and
 // response records that its test-bench output list names, and its
-// generation report with the latency it reports (-1: no input reaches an
-// output); `error` when they cannot be read.
+// generation report with the latency it reports; `error` when they cannot
+// be read.
 struct Generated {
     Run run;
     std::vector<std::vector<std::int64_t>> in, out;
     std::string report;
-    int latency = -1;
+    int latency = 0;
     std::string dir, error;
 };
 
@@ -328,7 +331,7 @@ Simulated simulatedOf(const Run& reference, const Design& design, Expect& expect
     for (Recording r : reference.outputs) {
         // A constant signal's Recorder hits once; the signal holds that
         // value at every step.
-        if (design.inputs.empty() && r.samples.size() == 1) r.samples.resize(steps, r.samples[0]);
+        if (r.constant && r.samples.size() == 1) r.samples.resize(steps, r.samples[0]);
         if (!expect(r.samples.size() == steps, "the reference recorded " + std::to_string(r.samples.size()) +
                                                    " steps of " + std::to_string(steps)))
             return {};
@@ -341,19 +344,20 @@ Simulated simulatedOf(const Run& reference, const Design& design, Expect& expect
 }
 
 // The records decoded as the report's ports lay them out: a line per step,
-// the stimuli as they came in, the responses the reference's outputs
-// `latency` steps later (at the same step when no input reaches an output:
-// its values are the constants' and the delays' of the datapath).
+// the stimuli as they came in (read or not), the responses the reference's
+// outputs `latency` steps later, whether inputs reach the outputs or not
+// (then the registers of the constants' pipeline start at their reset
+// values).
 void expectRecords(const Generated& g, const Design& design, const std::vector<Stream>& inputs,
                    const Simulated& simulated, const std::vector<Tolerance>& tolerances, Expect& expect) {
     const std::size_t steps = static_cast<std::size_t>(design.steps);
     if (!expect(g.in.size() == steps && g.out.size() == steps, "records of " + std::to_string(g.in.size()) + " and " +
                                                                    std::to_string(g.out.size()) + " lines for " +
                                                                    std::to_string(steps) + " steps") ||
-        !expect(g.latency >= -1 && g.latency < static_cast<int>(steps),
+        !expect(g.latency >= 0 && g.latency < static_cast<int>(steps),
                 "a reported latency of " + std::to_string(g.latency) + " cycles"))
         return;
-    const std::size_t shift = static_cast<std::size_t>(std::max(0, g.latency));
+    const std::size_t shift = static_cast<std::size_t>(g.latency);
     std::string error;
     const EntityPorts ports = entityPorts(g.report, design.inputs, simulated.signals, error);
     std::vector<Sample> in, out, fed;
@@ -414,6 +418,13 @@ bool expectGeneratedAsSimulated(mexhost::Host& host, const Design& given, const 
         expect(wrong.empty(), "the simulation against the definition: " + wrong);
     }
     return expect.held();
+}
+
+std::string otherFloatFormatRefusal(const std::string& block, const std::string& input, const std::string& output) {
+    return "top/Control: Block 'top/DUT/" + block + "': its output type " + output +
+           " is another float format than its " + input +
+           " input, which has no hardware to generate, so the model's hardware is not generated; the hardware of an "
+           "operation gives its inputs' float format, and a Convert block after it gives another.";
 }
 
 bool expectRefused(mexhost::Host& host, const Design& design, const std::vector<Stream>& stimuli,

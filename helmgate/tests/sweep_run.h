@@ -17,9 +17,11 @@
 
 namespace sweep {
 
-// What a Recorder saw: the compiled signal and its samples.
+// What a Recorder saw: the compiled signal, whether it is constant (of a
+// constant sample time, recorded once) and its samples.
 struct Recording {
     Signal signal;
+    bool constant = false;
     Stream samples;
 };
 
@@ -86,13 +88,18 @@ using MathCheck =
 // the generated subsystem's stimulus and response records have a line per
 // step; its test bench passes in GHDL over every recorded cycle; the
 // recorded responses equal the reference's outputs the reported latency
-// later, at the same step when no input reaches an output (per output
-// within its tolerance; fewer tolerances than outputs: exact for the
-// rest); and, with a math check, the reference's outputs are
-// the definition's. Returns whether every check held.
+// later, whether inputs reach the outputs or not (per output within its
+// tolerance; fewer tolerances than outputs: exact for the rest); and, with
+// a math check, the reference's outputs are the definition's. Returns
+// whether every check held.
 bool expectGeneratedAsSimulated(mexhost::Host& host, const Design& design, const std::vector<Stream>& stimuli,
                                 const std::string& label, const std::vector<Tolerance>& tolerances = {},
                                 const MathCheck& math = nullptr);
+
+// The refusal of hardware generation for block B`block` of the Device
+// subsystem, a float operation on `input` whose output type is the other
+// float format `output`.
+std::string otherFloatFormatRefusal(const std::string& block, const std::string& input, const std::string& output);
 
 // Runs the design with hardware generation and checks, as gtest failures
 // labelled `label`, that the run ends with `refusal` as its error and that

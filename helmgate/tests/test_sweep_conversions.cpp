@@ -3,7 +3,9 @@
 // delayed), each generated through the control block and held to its
 // simulation without it: fixed point into other fixed-point types and into
 // floats (ties to even), floats into other precisions (exact ties to even
-// as well), into their own and into fixed point.
+// as well), into their own and into fixed point. A float operation typed
+// with another float format than its inputs' is refused: only a conversion
+// changes the format in hardware.
 #include "helmgate_fixture.h"
 #include "sweep_run.h"
 
@@ -15,14 +17,20 @@ struct Chain {
     std::string label;
     std::string input;
     // The blocks B1, B2, ... in a chain from GPIn to GPOut; each is
-    // "Convert->type", "SampleDelay" or a two-input kind fed twice.
+    // "Convert", "SampleDelay", "Abs", "Neg" or a two-input kind fed twice,
+    // "->type" after it giving it that explicit output type.
     std::vector<std::string> blocks;
 };
 
 Block blockOf(const std::string& name, const std::string& step) {
     const std::string::size_type arrow = step.find("->");
-    if (arrow != std::string::npos)
-        return Block{name, "Convert", 1, 1, "0", "'" + step.substr(arrow + 2) + "'", "[]", ""};
+    if (arrow != std::string::npos) {
+        Block b = blockOf(name, step.substr(0, arrow));
+        b.mode = "0";
+        b.type = "'" + step.substr(arrow + 2) + "'";
+        return b;
+    }
+    if (step == "Convert" || step == "Abs" || step == "Neg") return Block{name, step, 1, 1, "4", "''", "[]", ""};
     if (step == "SampleDelay") return Block{name, "SampleDelay", 1, 1, "4", "''", "1", "value='1' flexible='off'"};
     if (step == "Add") return Block{name, "Add", 2, 1, "4", "''", "[2 1]", "nInputs='2' value='[2 1]'"};
     return Block{name, step, 2, 1, "4", "''", "[]", ""};
@@ -121,6 +129,33 @@ TEST_F(ControlBlockTest, AFloatNarrowedOnExactTiesGeneratesAsItSimulates) {
     std::mt19937_64 random(56);
     const std::vector<Stream> stimuli = {tieStream(numType(c.input), numType("float16_m10"), d.steps, random)};
     expectGeneratedAsSimulated(host, d, stimuli, c.label + " (" + c.input + ")");
+}
+
+// The simulation gives such an operation its dialog's type; the hardware
+// generation refuses it before anything is written, naming the block, both
+// types and what it takes.
+TEST_F(ControlBlockTest, FloatOperationsTypedWithTheOtherPrecisionAreRefused) {
+    const Chain chains[] = {
+        {"a single-precision sum into double", "single", {"Add->double"}},
+        {"a double sum into single", "double", {"Add->single"}},
+        {"a single-precision difference into double", "single", {"Sub->double"}},
+        {"a double product into single", "double", {"Mult->single"}},
+        {"a single magnitude into double", "single", {"Abs->double"}},
+        {"a double negated into single after a delay", "double", {"SampleDelay", "Neg->single"}},
+    };
+    for (const Chain& c : chains) {
+        const Design d = chainDesign(c);
+        std::mt19937_64 random(57);
+        const std::vector<Stream> stimuli = {randomStream(d.inputs[0], d.steps, random)};
+        const std::string typed = c.blocks.back(), output = typed.substr(typed.find("->") + 2);
+        expectRefused(host, d, stimuli, c.label,
+                      otherFloatFormatRefusal("B" + std::to_string(c.blocks.size()), c.input, output));
+        const sweep::Run plain = runModel(host, modelText(d, stimuli, "", false), d.outputs);
+        EXPECT_EQ(plain.error, "") << c.label;
+        ASSERT_EQ(plain.outputs.size(), 1u) << c.label;
+        EXPECT_EQ(plain.outputs[0].signal.type.name, output) << c.label;
+        EXPECT_EQ(plain.outputs[0].samples.size(), static_cast<std::size_t>(d.steps)) << c.label;
+    }
 }
 
 }  // namespace

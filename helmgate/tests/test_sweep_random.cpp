@@ -1,6 +1,8 @@
 // Random multi-block models, each generated through the control block,
 // its test bench run in GHDL and its responses equal to its simulation
-// without the control block the reported latency later. The models come
+// without the control block the reported latency later; one with a float
+// result typed with the other precision refused before anything is written,
+// and simulated without the control block. The models come
 // from a fixed list of seeds, in shards that run in parallel; the default
 // run takes 80 of them, FENBA_SWEEP_MODELS more.
 #include "helmgate_fixture.h"
@@ -30,7 +32,14 @@ TEST_P(RandomModels, GenerateAsTheySimulate) {
         std::mt19937_64 random(static_cast<std::uint64_t>(seed) * 7919 + 1);
         std::vector<Stream> stimuli;
         for (const Signal& s : m.design.inputs) stimuli.push_back(randomStream(s, m.design.steps, random));
-        expectGeneratedAsSimulated(host, m.design, stimuli, label);
+        if (m.refusal.empty()) {
+            expectGeneratedAsSimulated(host, m.design, stimuli, label);
+            continue;
+        }
+        // Refused for hardware, the model still simulates.
+        expectRefused(host, m.design, stimuli, label, m.refusal);
+        const sweep::Run plain = runModel(host, modelText(m.design, stimuli, "", false), m.design.outputs);
+        EXPECT_EQ(plain.error, "") << label;
     }
 }
 

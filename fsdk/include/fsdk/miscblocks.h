@@ -115,7 +115,7 @@ public:
 
 // ----------------------------------------------------------- liveness
 
-// Never removed: model inputs and outputs.
+// Never removed: model inputs and outputs, and signal inputs.
 class VeryUnDeadBlockHandler : public DeadBlockHandler {
 public:
     using DeadBlockHandler::isImmortal;

@@ -6,6 +6,7 @@
 
 #include "fsdk/context.h"
 #include "fsdk/deadblockpass.h"
+#include "fsdk/miscblocks.h"
 #include "fsdk/primblocks_names.h"
 #include "primblocks_fusefloat.h"
 #include "primblocks_rewrite.h"
@@ -363,7 +364,8 @@ void registerUnrelaxing(Context* ctx) {
     add<FIFOUnrelaxHandler>(ctx, {&A_FIFO_BLOCK});
 }
 
-// The rewrites for hard floating point, and the liveness of the enable sink.
+// The rewrites for hard floating point, and the liveness of the enable sink
+// and of the signal inputs.
 void registerFusionAndLiveness(Context* ctx) {
     add<AddSubFuseFloatSplitHandler>(ctx, {&A_ADDSUB_BLOCK});
     add<AddSubFusedFuseFloatSplitHandler>(ctx, {&A_ADDSUBFUSED_BLOCK});
@@ -371,6 +373,9 @@ void registerFusionAndLiveness(Context* ctx) {
     add<AddFuseFloatNegHandler>(ctx, {&A_ADD_BLOCK, &A_SUB_BLOCK});
     add<NegFuseFloatNegHandler>(ctx, {&A_NEG_BLOCK});
     add<internal::EnableDeadBlockHandler>(ctx, {&A_ENABLE_SINK_BLOCK});
+    // A signal input records the subsystem's inputs for the test bench, read
+    // or not: without it the entity's input ports would have no records.
+    add<internal::VeryUnDeadBlockHandler>(ctx, {&A_SIGNAL_IN_BLOCK});
 }
 
 }  // namespace

@@ -146,10 +146,10 @@ TEST(PrimLibrary, HandlerCountsByInterface) {
     EXPECT_EQ(2, split.kinds);
     EXPECT_EQ(2, join.kinds);
     EXPECT_EQ(3, negation.kinds);
-    EXPECT_EQ(1, liveness.kinds);
+    EXPECT_EQ(2, liveness.kinds);  // the enable sink and the signal input
     EXPECT_EQ(0, split.plain + join.plain + negation.plain + liveness.plain);
     // One object per kind and interface, besides the 123 type handlers.
-    EXPECT_EQ(116u + 44 + 4 + 67 + 12 + 6 + 2 + 2 + 3 + 1, all.size());
+    EXPECT_EQ(116u + 44 + 4 + 67 + 12 + 6 + 2 + 2 + 3 + 2, all.size());
     for (const BlockHandler* handler : typeHandlers(ctx)) EXPECT_EQ(0u, all.count(handler));
 
     std::vector<std::string> unvectored;

@@ -324,11 +324,11 @@ void sizes(SimStruct* S) {
 
     ssSetNumIWork(S, 0);
     ssSetNumPWork(S, 1);
-    // A kind with state steps at the model's rate even after a constant, and
-    // the blocks at a generated subsystem's boundary run, and record, at
-    // every step of the model, even when what they pass is constant: each
-    // step is a cycle of the hardware.
-    const bool everyStep = hasPerChannelState(type) || type == P_GPIN || type == P_GPOUT;
+    // A kind with state (the sequencer's is one for all channels) steps at
+    // the model's rate even after a constant, and the blocks at a generated
+    // subsystem's boundary run, and record, at every step of the model, even
+    // when what they pass is constant: each step is a cycle of the hardware.
+    const bool everyStep = hasPerChannelState(type) || type == P_SEQUENCER || type == P_GPIN || type == P_GPOUT;
     ssSetOptions(S, everyStep ? SS_OPTION_DISALLOW_CONSTANT_SAMPLE_TIME : 0);
     GlobalTempVars::instance().Request(MAX_PORT_WIRES, MAX_PORT_WIRES);
 }

@@ -262,6 +262,55 @@ TEST_F(ArithPrims, ComparisonsSelectionsAndSignChangesKeepSubnormals) {
     EXPECT_EQ(once(neg, {{0x8001}}), Sample({0x0001}));
 }
 
+// A float input under an output type of the other of single and double:
+// the operation on the inputs' values rounded once into the output's
+// format, by MPFR. A sum of singles past the single range is finite in
+// double; a sum of doubles just above a tie of two singles rounds up, where
+// the double sum rounded again would round to even; past the single range
+// it is an infinity.
+TEST_F(ArithPrims, FloatsUnderTheOtherPrecisionsTypeRoundOnceIntoIt) {
+    struct Row {
+        const char* primitive;
+        bool singleIn;
+        std::vector<std::pair<double, double>> operands;  // the second unused by Abs and Neg
+    };
+    const double huge = static_cast<double>(std::numeric_limits<float>::max());
+    const std::vector<std::pair<double, double>> singles = {
+        {1.5, 0x1p-30}, {huge, huge}, {-0.75, 0.125}, {-huge, 3.0}, {INFINITY, -2.5}, {0x1.fffffep-3, -0x1p-40}};
+    const std::vector<std::pair<double, double>> doubles = {
+        {1.0, 0x1p-24 + 0x1p-60}, {1.0, 0x1p-24},        {1e300, 1.0},
+        {-1.0 / 3, 0x1p-70},      {-0x1.0000018p0, 0.0}, {0x1.fffffffp127, -0x1p70}};
+    const Row rows[] = {{"Add", true, singles},   {"Add", false, doubles}, {"Mult", true, singles},
+                        {"Mult", false, doubles}, {"Abs", true, singles},  {"Abs", false, doubles},
+                        {"Neg", true, singles},   {"Neg", false, doubles}};
+    for (const Row& r : rows) {
+        const std::string in = r.singleIn ? "single" : "double";
+        const std::string primitive = r.primitive;
+        const bool binary = primitive == "Add" || primitive == "Mult";
+        const std::vector<Port> ports(binary ? 2 : 1, Port{in});
+        const Block block(r.primitive, ports, 1, r.singleIn ? "2" : "1");
+        for (const auto& [a, b] : r.operands) {
+            testsupport::Mpfr x(53), y(53), result(r.singleIn ? 53 : 24);
+            mpfr_set_d(x.value, a, MPFR_RNDN);
+            mpfr_set_d(y.value, b, MPFR_RNDN);
+            if (primitive == "Add")
+                mpfr_add(result.value, x.value, y.value, MPFR_RNDN);
+            else if (primitive == "Mult")
+                mpfr_mul(result.value, x.value, y.value, MPFR_RNDN);
+            else if (primitive == "Abs")
+                mpfr_abs(result.value, x.value, MPFR_RNDN);
+            else
+                mpfr_neg(result.value, x.value, MPFR_RNDN);
+            const auto word = [&](double v) { return r.singleIn ? bitsOf(static_cast<float>(v)) : bitsOf(v); };
+            std::vector<Sample> inputs = {{word(a)}};
+            if (binary) inputs.push_back({word(b)});
+            const Sample expected = {r.singleIn ? bitsOf(mpfr_get_d(result.value, MPFR_RNDN))
+                                                : bitsOf(mpfr_get_flt(result.value, MPFR_RNDN))};
+            EXPECT_EQ(once(block, inputs), expected) << r.primitive << " of " << in << " " << a << ", " << b;
+        }
+    }
+}
+
 TEST_F(ArithPrims, ControlledArithmeticAndTheConjugate) {
     const Block addSub("AddSub", {{"boolean", 2}, {"int8", 2}, {"int8"}}, 1, "0", "'int16'");
     EXPECT_EQ(once(addSub, {{1, 0}, {5, 5}, {3}}), Sample({8, 2}));

@@ -130,12 +130,14 @@ public:
     ModelSchedulerConstraints& getSchedulerConstraints() { return mConstraints; }
     const ModelSchedulerConstraints& getSchedulerConstraints() const { return mConstraints; }
 
-    // After Make. The model's latency in cycles: its pipeline's, and the
-    // schedule latency of the folded machine it holds (noteFoldedLatency);
-    // with `port` the unique path (else the name) of a boundary unit, that
-    // output's pipeline latency, 0 for an input unit. -1 when no input
-    // reaches the output, or there is no such unit. `includeIO` has no
-    // effect: no registers are placed on the boundary units themselves.
+    // After Make. The model's latency in cycles, after which its outputs
+    // are the simulation's: its pipeline's, and the schedule latency of the
+    // folded machine it holds (noteFoldedLatency), -1 for a model without
+    // outputs; with `port` the unique path (else the name) of a boundary
+    // unit, that output's pipeline latency (an output no input reaches
+    // included), 0 for an input unit, -1 when there is no such unit.
+    // `includeIO` has no effect: no registers are placed on the boundary
+    // units themselves.
     int inputToOutputLatency(bool includeIO, const char* port = nullptr) const;
     // A folded machine in the model: its results come this many cycles of
     // its program after its samples, before its pipeline's own latency.
@@ -384,7 +386,7 @@ private:
     int mLatency = -1;
     int mStageLevels = 0;
     int mFoldedLatency = 0;
-    std::map<const CFuncUnit*, int> mOutputLatencies;  // -1 when no input reaches the output
+    std::map<const CFuncUnit*, int> mOutputLatencies;
     std::vector<FlexibleDelay> mFlexibleDelays;
     std::vector<CModel*> mSystemModels;
     std::vector<ExternalMemory> mExternalMemories;

@@ -180,6 +180,10 @@ const std::vector<MessageTemplate> kTable = {
     {"UNKNOWN_PRIMITIVE_TYPE", "Block '%block%': '%primitive%' is no primitive block type."},
     {"PRIMITIVE_NOT_GENERATED",
      "Block '%block%': a %primitive% block has no hardware to generate, so the model's hardware is not generated."},
+    {"FLOAT_OUTPUT_FORMAT_NOT_GENERATED",
+     "Block '%block%': its output type %output% is another float format than its %input% input, which has no "
+     "hardware to generate, so the model's hardware is not generated; the hardware of an operation gives its "
+     "inputs' float format, and a Convert block after it gives another."},
     {"RESSHARE_FOLDER_USED",
      "Block '%block_path%': folding in the channel block cannot be used while hardware is generated."},
     {"PACKETBEGIN_IN_NONFOLDING_CONTEXT",

@@ -97,7 +97,6 @@ void Scheduler::collect() {
         Timing& t = mTimings[net];
         t.base = 0;
         t.wait = mInputStages;
-        t.reached = true;
     };
     for (const auto& net : mModel.getNets())
         if (!net->getDriver()) input(net.get());
@@ -269,15 +268,8 @@ double Scheduler::arrivalAt(const CCell& cell, int stage) {
     return arrival;
 }
 
-bool Scheduler::reached(const CCell& cell) {
-    for (int i = 0; i < cell.countInputPorts(); ++i)
-        if (timing(cell.getInPort(i).getNet()).reached) return true;
-    return false;
-}
-
 void Scheduler::scheduleCell(CCell* cell) {
     Timing& out = timing(cell->getOutput());
-    out.reached = reached(*cell);
     int stage = readyStage(*cell);
     if (cell->getKind() == CellKind::Register) {
         // State is anchored to a stage even when it is fed constants.
@@ -312,13 +304,11 @@ Scheduler::Timing Scheduler::computed(const CCell& cell, int stage, double arriv
 void Scheduler::scheduleLoop(const std::vector<CCell*>& loop) {
     const std::unordered_set<const CCell*> members(loop.begin(), loop.end());
     int stage = kFree;
-    bool reach = false;
     for (const CCell* cell : loop)
         for (int i = 0; i < cell->countInputPorts(); ++i) {
             const CNet* net = cell->getInPort(i).getNet();
             if (members.count(driverCell(net))) continue;
             stage = std::max(stage, timing(net).ready());
-            reach = reach || timing(net).reached;
         }
     if (stage == kFree) stage = 0;
 
@@ -371,7 +361,6 @@ void Scheduler::scheduleLoop(const std::vector<CCell*>& loop) {
         mStages[cell] = stage;
         Timing& out = timing(cell->getOutput());
         out.base = stage;
-        out.reached = reach;
         const auto found = arrivals.find(cell->getOutput());
         out.arrival = found == arrivals.end() ? 0 : found->second;
     }
@@ -396,15 +385,13 @@ void Scheduler::constrain(std::map<const CInOutBase*, int>& latency, int shortes
 void Scheduler::scheduleOutputs() {
     std::map<const CInOutBase*, int> latency;
     for (const CInOutBase* io : mOutputs) {
+        // An output that no input reaches counts alike: the registers fed
+        // by constants on its way start at their reset values, so it too
+        // shows the simulation's values as many cycles late as its stage.
         int own = kFree;
-        bool reach = false;
         for (int k = 0; k < io->countInputPorts(); ++k)
-            if (const CNet* net = io->getInPort(k).getNet()) {
-                own = std::max(own, timing(net).ready());
-                reach = reach || timing(net).reached;
-            }
-        mOutputLatency[io] = -1;
-        if (reach) latency[io] = (own == kFree ? 0 : own) + mOutputStages;
+            if (const CNet* net = io->getInPort(k).getNet()) own = std::max(own, timing(net).ready());
+        latency[io] = (own == kFree ? 0 : own) + mOutputStages;
     }
     int longest = 0;
     for (const auto& entry : latency) longest = std::max(longest, entry.second);
@@ -420,8 +407,7 @@ void Scheduler::scheduleOutputs() {
             if (!port.getNet()) continue;
             const Timing& t = timing(port.getNet());
             if (t.base == kFree) continue;
-            const int target = mOutputLatency[io] >= 0 ? mOutputLatency[io] : t.ready();
-            if (target > t.base) mReads.push_back({&port, target});
+            if (mOutputLatency[io] > t.base) mReads.push_back({&port, mOutputLatency[io]});
         }
     for (const CCell* cell : mCells) {
         const auto stage = mStages.find(cell);

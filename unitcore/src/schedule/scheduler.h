@@ -42,7 +42,6 @@ private:
         int base = kFree;
         int wait = 0;
         double arrival = 0;
-        bool reached = false;  // an input of the model reaches the net
         int ready() const { return base == kFree ? kFree : base + wait; }
     };
     // A port that reads a net at a stage.
@@ -87,7 +86,6 @@ private:
     int readyStage(const CCell& cell);
     // The latest arrival at stage t among the inputs ready then.
     double arrivalAt(const CCell& cell, int stage);
-    bool reached(const CCell& cell);
     CNet* enableFor(const CNet* net, const CFuncUnit* reader) const;
     void constrain(std::map<const CInOutBase*, int>& latency, int shortest);
 
@@ -107,7 +105,7 @@ private:
     std::unordered_map<const CCell*, int> mStages;
     std::unordered_map<const CNet*, Timing> mTimings;
     std::vector<Read> mReads;
-    std::map<const CInOutBase*, int> mOutputLatency;  // -1 when no input reaches it
+    std::map<const CInOutBase*, int> mOutputLatency;
 };
 
 }  // namespace unitcore

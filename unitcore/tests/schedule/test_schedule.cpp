@@ -98,6 +98,10 @@ int checkPipeline(const std::vector<const Type*>& types, const Design& design, d
     made.model.Make("");
     made.model.Reset();
     const int latency = made.model.inputToOutputLatency(true);
+    if (latency < 0) {
+        ADD_FAILURE() << "a model with outputs reports a latency of " << latency;
+        return latency;
+    }
     std::mt19937_64 random(seed);
     std::deque<std::vector<std::int64_t>> pushed;  // reference outputs of enabled cycles
     for (int n = 0; n < 600; ++n) {
@@ -360,13 +364,14 @@ TEST(Schedule, AnEqualityLimitPadsAndAnImpossibleOneFailsWithItsMessage) {
     EXPECT_EQ(FENBAMessageHandler::Warning, shown.shown[0].first);
 }
 
-TEST(Schedule, OutputsNoInputReachesHaveNoLatency) {
+TEST(Schedule, OutputsNoInputReachesFollowTheirPipelineAsTheOthersDo) {
+    // A constant alone is free of any stage and balanced with the others.
     const Design constantOut = [](const std::vector<Signal*>& x, Signal* en) -> std::vector<Signal*> {
         return {constant(x[0]->model(), Unsigned(8), 42, "k", "t"), mult(x[0], x[0], en)};
     };
     Bench bench({Unsigned(8)}, false, constantOut, 100.0);
     bench.model.Make();
-    EXPECT_EQ(-1, bench.model.inputToOutputLatency(true, "design/out0"));
+    EXPECT_EQ(3, bench.model.inputToOutputLatency(true, "design/out0"));
     EXPECT_EQ(3, bench.model.inputToOutputLatency(true, "design/out1"));
     EXPECT_EQ(3, bench.model.inputToOutputLatency(true));
     Bench none(
@@ -376,9 +381,27 @@ TEST(Schedule, OutputsNoInputReachesHaveNoLatency) {
         },
         100.0);
     none.model.Make();
-    EXPECT_EQ(-1, none.model.inputToOutputLatency(true));
+    EXPECT_EQ(0, none.model.inputToOutputLatency(true));
     none.model.Reset();
     EXPECT_EQ((std::vector<std::int64_t>{42}), none.step());
+    // Behind a register fed by constants the pipeline starts from its reset
+    // value: the float product and sum of a delayed constant take more
+    // cycles than the input's product of 3, which waits for them.
+    const auto delayedConstant = [](bool withInput) -> Design {
+        return [withInput](const std::vector<Signal*>& x, Signal* en) -> std::vector<Signal*> {
+            CModel* model = x[0]->model();
+            Signal* held = delayed(constant(model, single(), 0x3fc00000, "k", "t"), en, "held", 0x40000000);
+            Signal* sum = fpAdd(fpMul(held, constant(model, single(), 0xc0200000, "m", "t"), en),
+                                constant(model, single(), 0x3e800000, "a", "t"), en);
+            if (!withInput) return {sum};
+            return {sum, mult(x[0], x[1], en)};
+        };
+    };
+    for (const bool withInput : {true, false})
+        for (const bool stalls : {false, true}) {
+            SCOPED_TRACE(std::string(withInput ? "beside an input's product" : "alone") + (stalls ? ", stalls" : ""));
+            EXPECT_GT(checkPipeline({s16(), s16()}, delayedConstant(withInput), 100.0, stalls, 8), 3);
+        }
 }
 
 TEST(Schedule, MakeIsOnceAndTheQueriesNeedIt) {
@@ -440,8 +463,8 @@ TEST(Schedule, ProductsByPowersOfTwoAreShiftsWithoutCyclesOrBlocks) {
         bench.model.Make();
         bench.model.Reset();
         const bool power = row.factor != 3;
-        // A product by 0 is a constant, which no input reaches.
-        EXPECT_EQ(row.factor == 0 ? -1 : power ? 0 : 3, bench.model.inputToOutputLatency(true));
+        // A product by 0 is a constant, free of any stage.
+        EXPECT_EQ(power ? 0 : 3, bench.model.inputToOutputLatency(true));
         EXPECT_EQ(power ? 0 : 1, bench.model.GetResourceUsage().GetDSPs());
         testsupport::RandomOperands random(7);
         uctest::Mpz x, expected;

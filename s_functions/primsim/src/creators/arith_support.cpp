@@ -21,6 +21,18 @@ POperatorInfo outputDescription(const PBlockPortInfo& b, int flags) {
     return d;
 }
 
+Operation operationOf(const PBlockPortInfo& b) {
+    const PDataType& out = outType(b, 0);
+    const bool otherFormatIn = out.isFloat() && std::any_of(b.inputs.begin(), b.inputs.end(), [&](const auto& in) {
+                                   return in->dataType->isFloat() && in->dataType->floatType != out.floatType;
+                               });
+    if (!otherFormatIn) return {repOf(out), outputDescription(b)};
+    const int flags = POperatorInfo::kFixedLegacy | POperatorInfo::kVariablePrecision;
+    Operation mixed{Rep::kVarFloat, outputDescription(b, flags)};
+    for (std::size_t k = 0; k < b.inputs.size(); ++k) mixed.description.addVtIn(inType(b, k), flags);
+    return mixed;
+}
+
 int widthCode(const PDataType& type) { return type.hasSignedRange() ? -type.width : type.width; }
 
 int alignedFraction(const PDataType& type) { return std::max(type.fractionBits, 0); }

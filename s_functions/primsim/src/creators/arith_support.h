@@ -61,6 +61,17 @@ inline bool ports(const PBlockPortInfo& b, std::size_t inputs, std::size_t outpu
 // A description whose output types are output 0's (vTypeFor with `flags`).
 POperatorInfo outputDescription(const PBlockPortInfo& b, int flags = POperatorInfo::kFixedLegacy);
 
+// An operation computed in output 0's format: its representation and
+// description. With a float input of another format than a float output
+// (single inputs under a double output type, the dialog's, say) it
+// computes on the variable-precision forms of the ports, each input read in
+// its own format and the result rounded once into the output's.
+struct Operation {
+    Rep rep;
+    POperatorInfo description;
+};
+Operation operationOf(const PBlockPortInfo& b);
+
 // The range of a fixed-point result: +w for an unsigned or boolean word of
 // w bits, -w for a signed one.
 int widthCode(const PDataType& type);

@@ -35,8 +35,9 @@ PWorkPtr createFloatBinaryWork(SimStruct* S, PBlockPortInfo& b) {
 template <template <class> class F>
 PWorkPtr createElementwiseBinaryWork(SimStruct* S, PBlockPortInfo& b) {
     if (!ports(b, 2, 1)) return nullptr;
-    POperatorInfo d = outputDescription(b);
-    return withRep(repOf(outType(b, 0)), [&](auto tag) -> PWorkPtr {
+    Operation op = operationOf(b);
+    POperatorInfo& d = op.description;
+    return withRep(op.rep, [&](auto tag) -> PWorkPtr {
         using T = typename decltype(tag)::type;
         if (complexOut(b, 0)) return work<PVectorMap2Input>(S, b, std::make_unique<CxD2InputsElementwise<F<T>, T>>(d));
         return work<PVectorMap2Input>(S, b, std::make_unique<CxDReduce2Op<F<T>, T>>(d));
@@ -46,10 +47,11 @@ PWorkPtr createElementwiseBinaryWork(SimStruct* S, PBlockPortInfo& b) {
 template <template <class> class F>
 PWorkPtr createElementwiseUnaryWork(SimStruct* S, PBlockPortInfo& b) {
     if (!ports(b, 1, 1)) return nullptr;
-    POperatorInfo d = outputDescription(b);
-    return withRep(repOf(outType(b, 0)), [&](auto tag) {
+    Operation op = operationOf(b);
+    return withRep(op.rep, [&](auto tag) {
         using T = typename decltype(tag)::type;
-        return creators::vectorWork<PVectorMap>(S, b, creators::perPart<CxDUnary<F<T>, T, T>>(d, complexOut(b, 0)));
+        return creators::vectorWork<PVectorMap>(
+            S, b, creators::perPart<CxDUnary<F<T>, T, T>>(op.description, complexOut(b, 0)));
     });
 }
 

@@ -23,10 +23,6 @@ using namespace arith;
 
 namespace {
 
-bool allOf(const PBlockPortInfo& b, bool (PDataType::*is)() const) {
-    return (outType(b, 0).*is)() && (inType(b, 0).*is)() && (inType(b, 1).*is)();
-}
-
 // Real output: the product of the real parts. Complex output: the complex
 // product of complex inputs, or part by part where an input is real (its
 // real part then serves both parts).
@@ -92,19 +88,17 @@ PWorkPtr createMultWork(SimStruct* S, PBlockPortInfo& b) {
     if (shift && !outType(b, 0).isFloat())
         a.m_params = {outType(b, 0).fractionBits - inType(b, 1).fractionBits - inType(b, 0).fractionBits};
     b.setAllInputFlags();
-    if (allOf(b, &PDataType::isSingle))
-        return multWork<PMultOp<simulation::SingleRef>, PComplexMultOp<simulation::SingleRef>, simulation::SingleRef>(
-            S, b, a);
-    if (allOf(b, &PDataType::isDouble))
-        return multWork<PMultOp<simulation::DoubleRef>, PComplexMultOp<simulation::DoubleRef>, simulation::DoubleRef>(
-            S, b, a);
     if (outType(b, 0).isFloat()) {
-        // Single and double ports take their MPFR forms: the product is
-        // rounded once, at the output's precision.
-        POperatorInfo v = outputDescription(b, POperatorInfo::kFixedLegacy | POperatorInfo::kVariablePrecision);
-        v.addVtIn(inType(b, 0), POperatorInfo::kFixedLegacy | POperatorInfo::kVariablePrecision);
-        v.addVtIn(inType(b, 1), POperatorInfo::kFixedLegacy | POperatorInfo::kVariablePrecision);
-        return multWork<PMultOp<VarFloatRef>, PComplexMultOp<VarFloatRef>, VarFloatRef>(S, b, v);
+        // Single and double inputs under the other's output type: the
+        // product is rounded once, at the output's precision.
+        Operation op = operationOf(b);
+        return withRep(op.rep, [&](auto tag) -> PWorkPtr {
+            using T = typename decltype(tag)::type;
+            if constexpr (isFixed<T>)
+                return nullptr;
+            else
+                return multWork<PMultOp<T>, PComplexMultOp<T>, T>(S, b, op.description);
+        });
     }
     if (shift) return multWork<PMultWithShift<FixedRef>, PComplexMultWithShift<FixedRef>, FixedRef>(S, b, a);
     return multWork<PMultOp<FixedRef>, PComplexMultOp<FixedRef>, FixedRef>(S, b, a);

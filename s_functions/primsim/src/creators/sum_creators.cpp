@@ -122,8 +122,8 @@ bool allOf(const PBlockPortInfo& b, bool (PDataType::*is)() const) {
 
 PWorkPtr createAddWork(SimStruct* S, PBlockPortInfo& b) {
     if (b.outputs.size() != 1 || b.inputs.empty()) return nullptr;
-    POperatorInfo d = outputDescription(b);
-    return withRep(repOf(outType(b, 0)), [&](auto tag) { return addWork<typename decltype(tag)::type>(S, b, d); });
+    Operation op = operationOf(b);
+    return withRep(op.rep, [&](auto tag) { return addWork<typename decltype(tag)::type>(S, b, op.description); });
 }
 
 PWorkPtr createScalarProductWork(SimStruct* S, PBlockPortInfo& b) {

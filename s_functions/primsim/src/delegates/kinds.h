@@ -323,6 +323,13 @@ private:
     T mA;
     T mB;
     T mAccumulator;
+    // The stack holds the operands and partial sums in the wider of the
+    // inputs' and the result's formats: an input wider than the result (a
+    // double summed into single) enters exact, and each sum is rounded into
+    // the result's format once.
+    T mPartial;
+    T mLeft;
+    T mRight;
     bool mImag;
     // Operands and result of one type: a value moves through the stack
     // unchanged.

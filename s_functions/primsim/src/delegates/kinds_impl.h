@@ -5,12 +5,27 @@
 #include "kinds.h"
 
 #include <algorithm>
+#include <type_traits>
 
 namespace delegate_detail {
 
 // The first output data port of a description: where a fused pair's
 // result goes.
 unsigned firstDataOutput(const POperatorInfo& d);
+
+// Of input 0's and output 0's formats the one of more fraction bits (a
+// partial value's exponent is unbounded); output 0's unless T is of
+// variable precision, the only kind whose ports may differ.
+template <class T>
+const simulation::VarType* widerFormat(const POperatorInfo& d) {
+    if constexpr (std::is_same<T, simulation::VarFloatRef>::value) {
+        const auto* in = static_cast<const simulation::VarFloatType*>(d.vtIn(0));
+        const auto* out = static_cast<const simulation::VarFloatType*>(d.vtOut(0));
+        if (in->getWF() > out->getWF()) return in;
+    }
+    return d.vtOut(0);
+}
+
 // One counter per port number the lists name.
 unsigned portSlots(const std::vector<unsigned>& ctrl, const std::vector<simulation::OperatorInfo::DataPort>& data);
 
@@ -485,6 +500,9 @@ CxDBinaryStack<F, T>::CxDBinaryStack(POperatorInfo& d, bool imag)
       mA(d.vtIn(0)),
       mB(d.vtIn(1)),
       mAccumulator(d.vtOut(0)),
+      mPartial(delegate_detail::widerFormat<T>(d)),
+      mLeft(delegate_detail::widerFormat<T>(d)),
+      mRight(delegate_detail::widerFormat<T>(d)),
       mImag(imag),
       mOneType(d.vtIn(0) == d.vtOut(0) && d.vtIn(1) == d.vtOut(0)) {}
 
@@ -497,24 +515,29 @@ void CxDBinaryStack<F, T>::apply(PWork& work, const PWork::StepParam& step, unsi
 template <class F, class T>
 void CxDBinaryStack<F, T>::pushOperand(unsigned i, unsigned e) {
     io.bindInput(mA, i, e, mImag, false);
+    // The result holds the latest value too: a tree whose result an outer
+    // operation reads in place is never committed.
     mAccumulator.setValue(mA);
-    mAccumulator.push();
+    mPartial.setValue(mA);
+    mPartial.push();
 }
 
 template <class F, class T>
 void CxDBinaryStack<F, T>::combineTop() {
     // The operands pop into their own storage, never into an input word.
-    mA.bindReset();
-    mB.bindReset();
-    mB.pop(false);
-    mA.pop(false);
-    mF.apply2Op(mAccumulator, mA, mB);
-    mAccumulator.push();
+    mLeft.bindReset();
+    mRight.bindReset();
+    mRight.pop(false);
+    mLeft.pop(false);
+    mF.apply2Op(mAccumulator, mLeft, mRight);
+    mPartial.setValue(mAccumulator);
+    mPartial.push();
 }
 
 template <class F, class T>
 void CxDBinaryStack<F, T>::commit() {
-    mAccumulator.pop(false);
+    mPartial.pop(false);
+    mAccumulator.setValue(mPartial);
     mAccumulator.write();
 }
 
