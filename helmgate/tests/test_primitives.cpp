@@ -302,6 +302,13 @@ TEST_F(PrimitiveTest, TablesAndMemoriesGenerate) {
     const Source readAt{"OutType='ufix2'", "Stored=[3 2 1 0 1 2]"};
     const Source data2{"OutType='sfix16_En8'", "Stored=[50 60 70 80 90 100]"};
     const Source write2{"OutType='boolean'", "Values=[0 1 1 0 0 1]"};
+    // Addresses beyond a memory of 6 entries, written and read: a write
+    // there changes nothing, a read gives the filler in the word's width.
+    const Source wideData{"OutType='sfix40_En8'", "Stored=[5 -6 7 8 9 -10 11 12 -13 14]"};
+    const Source outsideAt{"OutType='uint8'", "Stored=[6 200 2 7 200 5 6 0 255 3]"};
+    const Source outsideWrite{"OutType='boolean'", "Values=[1 1 1 0 1 1 0 1 1 0]"};
+    const Source outsideReadAt{"OutType='uint8'", "Stored=[200 6 7 2 200 1 5 255 6 0]"};
+    const Source floats{"OutType='single'", "Values=[1.5 -2 3 4.25 -5 6 7 8 9 10]"};
     const Datapath rows[] = {
         single("a table of 5 entries", {address}, 1,
                dut("P", "LUT", 1, 1, "0", "'sfix16_En8'", "[1 2 -3 4 5.5]", "Value='[1 2 -3 4 5.5]'")),
@@ -315,6 +322,22 @@ TEST_F(PrimitiveTest, TablesAndMemoriesGenerate) {
                dut("P", "DualMem", 4, 2, "0", "'sfix16_En8'", "[1 2 3 4]", "Value='[1 2 3 4]'")),
         single("a memory written on both ports", {data, at, write, data2, readAt, write2}, 2,
                dut("P", "DualMem", 6, 2, "0", "'sfix16_En8'", "[1 2 3 4]", "Value='[1 2 3 4]'")),
+        single("a memory at addresses it has no entry for", {wideData, outsideAt, outsideWrite, outsideReadAt}, 2,
+               dut("P", "DualMem", 4, 2, "4", "''", "[1 -2 3 4 -5 6]", "Value='[1 -2 3 4 -5 6]'")),
+        single("a memory of narrow words at addresses it has no entry for",
+               {{"OutType='sfix8_En1'", "Stored=[-67 89 39 97 59 126 103 -95 -31 35]"},
+                outsideAt,
+                outsideWrite,
+                outsideReadAt},
+               2, dut("P", "DualMem", 4, 2, "4", "''", "[1 -2 3 4 -5 6]", "Value='[1 -2 3 4 -5 6]'")),
+        single("a memory of unsigned words at 3-bit addresses it has no entry for",
+               {{"OutType='ufix12_En4'", "Stored=[7 4095 0 1 2048 3 9 100 8 5]"},
+                {"OutType='ufix3'", "Stored=[6 7 2 7 5 6 0 1 3 6]"},
+                outsideWrite,
+                {"OutType='ufix3'", "Stored=[7 6 6 2 0 7 1 5 6 3]"}},
+               2, dut("P", "DualMem", 4, 2, "4", "''", "[1 2 3 4 5 6]", "Value='[1 2 3 4 5 6]'")),
+        single("a memory of singles at addresses it has no entry for", {floats, outsideAt, outsideWrite, outsideReadAt},
+               2, dut("P", "DualMem", 4, 2, "4", "''", "[1 -2 3 4 -5 6]", "Value='[1 -2 3 4 -5 6]'")),
     };
     for (const Datapath& d : rows) expectGeneratesAsSimulated(d);
 }
