@@ -535,6 +535,34 @@ TEST_F(ConstantDatapaths, GenerateAsTheySimulateStepByStep) {
     }
 }
 
+// Complex products into an explicit fixed-point type: the exact product put
+// into the type once, whether the type has fewer fraction bits than the
+// product or more, held to its definition in exact integers.
+class TypedComplexProducts : public ControlBlockTest {};
+
+TEST_F(TypedComplexProducts, RoundOnceIntoTheirType) {
+    struct Row {
+        const char* type;
+        bool realB;
+    };
+    const Row rows[] = {{"sfix12_En4", false}, {"sfix12_En4", true}, {"sfix20_En10", false}, {"ufix8", false}};
+    for (const Row& r : rows) {
+        const std::string label =
+            std::string("sfix8_En4 complex times ") + (r.realB ? "real" : "complex") + " into " + r.type;
+        std::mt19937_64 random(seedOf(label));
+        Design d;
+        d.inputs = {Signal{numType("sfix8_En4"), 1, true}, Signal{numType("sfix8_En4"), 1, !r.realB}};
+        Block mult = block("Mult", 2);
+        mult.mode = "0";
+        mult.type = std::string("'") + r.type + "'";
+        d.blocks = {mult};
+        d.lines = {{{"GPIn", 1}, {"B", 1}}, {{"GPIn", 2}, {"B", 2}}, {{"B", 1}, {"GPOut", 1}}};
+        std::vector<Stream> stimuli;
+        for (const Signal& s : d.inputs) stimuli.push_back(randomStream(s, d.steps, random));
+        expectGeneratedAsSimulated(host, d, stimuli, label, {}, exactly(productOf));
+    }
+}
+
 // A feedback loop of scalars (y = x + y delayed, the sum converted) beside
 // a vector on another output: no neighbour settles the loop's shape, so it
 // is left to the defaults, and the vector must not widen it; its output

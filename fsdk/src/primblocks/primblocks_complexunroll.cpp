@@ -168,9 +168,12 @@ void MultiplyComplexUnroller::preAttach() {
     // Growth is the default: only an explicit "false" turns it off.
     const ValueRefBase<Value> noGrowth =
         (mBlock->getParam(A_ADD_NO_GROWTH.get(ctx)) == A_FALSE ? A_FALSE : A_TRUE).get(ctx);
+    // Into a fixed-point type the exact products' sum and difference are put
+    // once, by the combiners; a float type rounds each product.
+    const bool exactProducts = mAComplex && mBComplex && real.isFixed();
     const auto product = [&](const char* role) {
         Block* block = part(role, A_MULT_BLOCK);
-        (*block)[A_MULT_TYPE.get(ctx)] = realType;
+        if (!exactProducts) (*block)[A_MULT_TYPE.get(ctx)] = realType;
         (*block)[A_FLOAT_ROUNDING.get(ctx)] = rounding;
         return block;
     };
