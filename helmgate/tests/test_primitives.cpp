@@ -266,6 +266,45 @@ TEST_F(PrimitiveTest, BitCountsFieldsAndChosenBitsGenerate) {
     for (const Datapath& d : rows) expectGeneratesAsSimulated(d);
 }
 
+// A count's word is its type's, inherited or given: the blocks it feeds
+// read its width (a complement, a reversal, a join, the scaling of a
+// quotient) and its sign.
+TEST_F(PrimitiveTest, ABitCountFeedsItsTypesWord) {
+    const Source s{"OutType='sfix12'", "Stored=[1 -2 300 0 -1 -1234 -2048 2047 -1024 5]"};
+    const Source wide{"OutType='sfix24_En3'", "Stored=[1 -2 300 0 -1 -1234 -8388608 8388607 -1024 5]"};
+    const Source u{"OutType='uint16'", "Stored=[1 2 300 0 65535 1234 32768 4095]"};
+    const auto count = [](const std::string& name, const char* mode, const std::string& type = "") {
+        return dut(name, "CountLeading", 1, 1, type.empty() ? "4" : "0", type.empty() ? "''" : "'" + type + "'",
+                   std::string("'") + mode + "'", std::string("value='") + mode + "'");
+    };
+    // P counts input 1 and feeds Q (and further inputs of Q in order).
+    const auto into = [](const char* what, const std::vector<Source>& in, const std::string& p, const std::string& q,
+                         int qInputs = 1) {
+        Datapath d{what, in, 1, p + q, {"in1 -> P:1", "P:1 -> Q:1", "Q:1 -> out1"}};
+        for (int k = 2; k <= qInputs; ++k)
+            d.lines.push_back(k <= static_cast<int>(in.size()) ? "in" + std::to_string(k) + " -> Q:" + std::to_string(k)
+                                                               : "P:1 -> Q:" + std::to_string(k));
+        return d;
+    };
+    const Datapath rows[] = {
+        into("leading ones typed ufix6 into a complement", {s}, count("P", "Count Leading Ones", "ufix6"),
+             dut("Q", "Not", 1, 1, "4", "''", "[]")),
+        into("leading zeros into a complement", {s}, count("P", "Count Leading Zeroes"),
+             dut("Q", "Not", 1, 1, "4", "''", "[]")),
+        into("leading zeros wrapped into ufix3, into a complement", {s}, count("P", "Count Leading Zeroes", "ufix3"),
+             dut("Q", "Not", 1, 1, "4", "''", "[]")),
+        into("leading zeros of a wide word into a quotient", {wide, u}, count("P", "Count Leading Zeroes"),
+             dut("Q", "Div", 2, 1, "0", "'sfix18_En2'", "[]"), 2),
+        into("leading digits into leading zeros", {s}, count("P", "Count Leading Digits"),
+             count("Q", "Count Leading Zeroes")),
+        into("leading zeros into a reversal", {s}, count("P", "Count Leading Zeroes"),
+             dut("Q", "BitReverse", 1, 1, "4", "''", "[]")),
+        into("leading ones into a join with itself", {s}, count("P", "Count Leading Ones"),
+             dut("Q", "BitCombine", 2, 1, "4", "''", "[]"), 2),
+    };
+    for (const Datapath& d : rows) expectGeneratesAsSimulated(d);
+}
+
 TEST_F(PrimitiveTest, AConversionWithItsClipOutputGenerates) {
     // Every rounding with every saturation, and conversions of wide words;
     // the clip output tells where the saturation acted.
