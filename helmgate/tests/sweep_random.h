@@ -4,7 +4,10 @@
 // (a fixed-point family or a float precision): paths of different depth
 // that meet, signals read by several blocks, constants, vectors of 2 to 4
 // elements beside scalars, explicit output types, loops through sample
-// delays and conversions into another type and back.
+// delays and conversions into another type and back; dual memories read
+// and written at addresses they have no entry for, complex products into
+// explicit types, and the kinds whose readers see their word (leading-bit
+// counts, reversals, complements, quotients) feeding one another.
 #pragma once
 
 #include "sweep_model.h"
