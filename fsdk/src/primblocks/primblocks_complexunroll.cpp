@@ -261,9 +261,12 @@ void ScalarProductComplexUnroller::preAttach() {
     PureValueRef realType;
     const ComplexDecorSpec decor(PureValueRef(mBlock->getParam(A_MULT_TYPE.get(ctx))), realType, ctx);
     const StaticString* const kept[] = {&A_FUSED_DATAPATH, &A_FLOAT_ROUNDING, &A_FPC_NORM_THRESHOLD};
+    // As for a product: a fixed-point type takes the exact dot products'
+    // sum and difference once.
+    const bool exactProducts = mAComplex && mBComplex && NumTypeSpec(realType, ctx).isFixed();
     const auto product = [&](const char* role) {
         Block* block = part(role, A_SCALAR_PRODUCT_BLOCK);
-        (*block)[A_MULT_TYPE.get(ctx)] = realType;
+        if (!exactProducts) (*block)[A_MULT_TYPE.get(ctx)] = realType;
         for (const StaticString* key : kept) (*block)[key->get(ctx)] = mBlock->getParam(key->get(ctx));
         return block;
     };
@@ -279,8 +282,10 @@ void ScalarProductComplexUnroller::preAttach() {
     place(*realReal, *realImag, imagImag, imagReal);
     Block* realSub = combiner("realSub", A_SUB_BLOCK, *realReal, *imagImag);
     Block* imagAdd = combiner("imagAdd", A_ADD_BLOCK, *imagReal, *realImag);
-    for (Block* block : {realSub, imagAdd})
+    for (Block* block : {realSub, imagAdd}) {
         (*block)[A_FLOAT_ROUNDING.get(ctx)] = mBlock->getParam(A_FLOAT_ROUNDING.get(ctx));
+        if (exactProducts) (*block)[A_ADD_TYPE.get(ctx)] = realType;
+    }
     combine(*realSub, *imagAdd);
 }
 
