@@ -485,14 +485,12 @@ std::vector<Stream> stimuliOf(const Case& c, const std::string& label, int steps
 }
 
 // The kinds whose first output is a fixed-point number for a fixed-point
-// case: the blocks it feeds read its word, so its hardware word must be
-// its simulated type's.
+// case (not a comparison's flag): the blocks it feeds read its word, so its
+// hardware word must be its simulated type's.
 bool givesFixedWord(const Kind& kind) {
     if (kind.name == "Counter" || kind.name == "LoadableCounter") return true;
-    const bool exact = kind.family == Family::Arithmetic || kind.family == Family::Bits ||
-                       kind.family == Family::Routing ||
-                       (kind.family == Family::Comparison && kind.name.compare(0, 3, "Cmp") != 0);
-    return exact && (kind.takes & kFixed) && !kind.refusal;
+    const bool flag = kind.family == Family::Comparison && kind.name.compare(0, 3, "Cmp") == 0;
+    return (kind.takes & kFixed) && !flag && !kind.refusal;
 }
 
 class KindSweep : public ControlBlockTest, public ::testing::WithParamInterface<std::size_t> {};
@@ -526,6 +524,7 @@ TEST_P(KindSweep, FeedsItsSimulatedWord) {
     const Signal s = kind.takes & kNoType ? boolean() : scalar(kFixedTypes[0]);
     const std::string label = labelOf(kind, s) + " into a reversal, a conversion and a quotient";
     const Case c = kind.make(s);
+    if (!c.tolerances.empty()) GTEST_SKIP() << kind.name << " is compared within a tolerance";
     Design d;
     for (const Input& in : c.inputs) d.inputs.push_back(in.signal);
     Block widened = block("Convert", 1);
