@@ -29,6 +29,7 @@ struct Value {
     std::string type;
     int width;
     int reads = 0;
+    bool complex = false;
 };
 
 class Builder {
@@ -60,7 +61,8 @@ public:
         for (int steps = 0; room(blocks) > 0 && steps < 1000; ++steps) step(room(blocks));
         finish();
         std::string shapes;
-        for (const Signal& in : mModel.design.inputs) shapes += (shapes.empty() ? "" : " ") + std::to_string(in.width);
+        for (const Signal& in : mModel.design.inputs)
+            shapes += (shapes.empty() ? "" : " ") + std::to_string(in.width) + (in.complex ? "c" : "");
         mModel.summary = mType + ", inputs of widths " + shapes + ", " + std::to_string(mModel.design.blocks.size()) +
                          " blocks:" + mKinds;
         return std::move(mModel);
@@ -75,7 +77,7 @@ private:
     Value& pick(bool fixedOnly = false, int width = 0) {
         std::vector<std::size_t> fit;
         for (std::size_t k = 0; k < mValues.size(); ++k)
-            if ((!fixedOnly || !mValues[k].isFloat) &&
+            if ((!fixedOnly || !mValues[k].isFloat) && !mValues[k].complex &&
                 (width == 0 || mValues[k].width == 1 || mValues[k].width == width))
                 fit.push_back(k);
         if (fit.empty()) return mValues[0];
@@ -92,7 +94,7 @@ private:
         std::vector<std::size_t> fit;
         for (std::size_t k = 0; k < mValues.size(); ++k) {
             const Value& b = mValues[k];
-            if (b.isFloat == a.isFloat && (!a.isFloat || b.type == a.type) &&
+            if (b.isFloat == a.isFloat && (!a.isFloat || b.type == a.type) && !b.complex &&
                 (a.width == 1 || b.width == 1 || a.width == b.width))
                 fit.push_back(k);
         }
@@ -135,6 +137,7 @@ private:
 
     // One step of the datapath, of at most `room` blocks.
     void step(int room) {
+        if (draw(4) == 0) return storageOrWords(room);
         switch (draw(10)) {
             case 0:
             case 1:
@@ -341,6 +344,114 @@ private:
                 mValues.emplace_back(End{block, 1}, false, "combined", 1);
             }
         }
+    }
+
+    // A memory read and written beyond its entries, a complex product into
+    // an explicit type, or a kind whose word its readers see.
+    void storageOrWords(int room) {
+        switch (draw(4)) {
+            case 0:
+                return room >= 4 ? memory() : word();
+            case 1:
+                return complexProduct();
+            default:
+                return word();
+        }
+    }
+
+    // A scalar converted into a 3-bit address, so that a memory of 5
+    // entries is read and written at addresses it has no entry for.
+    std::string address(std::size_t a) {
+        const std::string c = add("Convert", 1, 1);
+        typed("ufix3");
+        read(a, c, 1);
+        return c;
+    }
+
+    // A dual memory of 5 entries: scalar data written at one address while a
+    // comparison of two scalars holds, read there and at another.
+    void memory() {
+        const std::size_t data = static_cast<std::size_t>(&pick(false, 1) - mValues.data());
+        const std::size_t at1 = static_cast<std::size_t>(&pick(true, 1) - mValues.data());
+        const std::size_t at2 = static_cast<std::size_t>(&pick(true, 1) - mValues.data());
+        const auto [a, b] = pair();
+        for (const std::size_t k : {data, at1, at2, a, b})
+            if (mValues[k].width > 1) return;
+        const Value v = mValues[data];
+        const std::string writeAt = address(at1), readAt = address(at2);
+        const std::string enable = add("CmpLT", 2, 1);
+        read(a, enable, 1);
+        read(b, enable, 2);
+        const std::string m = add("DualMem", 4, 2, "[1 0 0.5 1 0.25]", "Value='[1 0 0.5 1 0.25]'");
+        read(data, m, 1);
+        mModel.design.lines.push_back({{writeAt, 1}, {m, 2}});
+        mModel.design.lines.push_back({{enable, 1}, {m, 3}});
+        mModel.design.lines.push_back({{readAt, 1}, {m, 4}});
+        for (int port = 1; port <= 2; ++port) mValues.emplace_back(End{m, port}, v.isFloat, v.type, 1);
+    }
+
+    // A complex input of a fixed-point model (a type a double holds exactly,
+    // as complex stimuli are numbers) times a complex or a real value, into
+    // an explicit fixed-point type.
+    void complexProduct() {
+        if (mFloat || numType(mType).bits > 32) return word();
+        const int k = static_cast<int>(mModel.design.inputs.size()) + 1;
+        mModel.design.inputs.push_back(Signal{numType(mType), 1, true});
+        mValues.emplace_back(End{"GPIn", k}, false, mType, 1);
+        mValues.back().complex = true;
+        const std::size_t a = mValues.size() - 1;
+        std::vector<std::size_t> complexes;
+        for (std::size_t j = 0; j < mValues.size(); ++j)
+            if (mValues[j].complex) complexes.push_back(j);
+        std::size_t b =
+            chance(2) ? static_cast<std::size_t>(&pick(true, 1) - mValues.data()) : complexes[draw(complexes.size())];
+        if (mValues[b].width > 1) b = a;
+        const std::string m = add("Mult", 2, 1);
+        const std::string type = kFixedTargets[draw(std::size(kFixedTargets))];
+        typed(type);
+        read(a, m, 1);
+        read(b, m, 2);
+        mValues.emplace_back(End{m, 1}, false, type, 1);
+        mValues.back().complex = true;
+    }
+
+    // A kind whose readers see its word: a count of leading bits (its type
+    // inherited or given), a reversal, a complement, or a quotient into an
+    // explicit type.
+    void word() {
+        const std::size_t a = static_cast<std::size_t>(&pick(true, 1) - mValues.data());
+        const Value v = mValues[a];
+        if (v.isFloat || v.width > 1) return;
+        std::string block;
+        std::string type = v.type;
+        switch (draw(4)) {
+            case 0: {
+                const char* const modes[] = {"Count Leading Zeroes", "Count Leading Ones", "Count Leading Digits"};
+                const std::string mode = modes[draw(std::size(modes))];
+                block = add("CountLeading", 1, 1, "'" + mode + "'", "value='" + mode + "'");
+                type = "count";
+                if (chance(3)) typed(type = draw(2) ? "ufix6" : "ufix8");
+                break;
+            }
+            case 1:
+                block = add("BitReverse", 1, 1);
+                break;
+            case 2:
+                block = add("Not", 1, 1);
+                break;
+            default: {
+                const auto [n, d] = pair();
+                if (mValues[n].isFloat || mValues[n].width != 1 || mValues[d].width != 1) return;
+                block = add("Div", 2, 1);
+                typed(type = kFixedTargets[draw(std::size(kFixedTargets))]);
+                read(n, block, 1);
+                read(d, block, 2);
+                mValues.emplace_back(End{block, 1}, false, type, 1);
+                return;
+            }
+        }
+        read(a, block, 1);
+        mValues.emplace_back(End{block, 1}, false, type, 1);
     }
 
     // Every value no block reads goes out through GPOut, at most five, the

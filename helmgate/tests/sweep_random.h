@@ -7,7 +7,10 @@
 // delays and conversions into another type and back; inputs that no block
 // reads and outputs that no input reaches, counters and sequencers enabled
 // by constants, and float results typed with the other of single and
-// double, which hardware generation refuses.
+// double, which hardware generation refuses; dual memories read and written
+// at addresses they have no entry for, complex products into explicit
+// types, and the kinds whose readers see their word (leading-bit counts,
+// reversals, complements, quotients) feeding one another.
 #pragma once
 
 #include "sweep_model.h"

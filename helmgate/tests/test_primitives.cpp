@@ -266,6 +266,45 @@ TEST_F(PrimitiveTest, BitCountsFieldsAndChosenBitsGenerate) {
     for (const Datapath& d : rows) expectGeneratesAsSimulated(d);
 }
 
+// A count's word is its type's, inherited or given: the blocks it feeds
+// read its width (a complement, a reversal, a join, the scaling of a
+// quotient) and its sign.
+TEST_F(PrimitiveTest, ABitCountFeedsItsTypesWord) {
+    const Source s{"OutType='sfix12'", "Stored=[1 -2 300 0 -1 -1234 -2048 2047 -1024 5]"};
+    const Source wide{"OutType='sfix24_En3'", "Stored=[1 -2 300 0 -1 -1234 -8388608 8388607 -1024 5]"};
+    const Source u{"OutType='uint16'", "Stored=[1 2 300 0 65535 1234 32768 4095]"};
+    const auto count = [](const std::string& name, const char* mode, const std::string& type = "") {
+        return dut(name, "CountLeading", 1, 1, type.empty() ? "4" : "0", type.empty() ? "''" : "'" + type + "'",
+                   std::string("'") + mode + "'", std::string("value='") + mode + "'");
+    };
+    // P counts input 1 and feeds Q (and further inputs of Q in order).
+    const auto into = [](const char* what, const std::vector<Source>& in, const std::string& p, const std::string& q,
+                         int qInputs = 1) {
+        Datapath d{what, in, 1, p + q, {"in1 -> P:1", "P:1 -> Q:1", "Q:1 -> out1"}};
+        for (int k = 2; k <= qInputs; ++k)
+            d.lines.push_back(k <= static_cast<int>(in.size()) ? "in" + std::to_string(k) + " -> Q:" + std::to_string(k)
+                                                               : "P:1 -> Q:" + std::to_string(k));
+        return d;
+    };
+    const Datapath rows[] = {
+        into("leading ones typed ufix6 into a complement", {s}, count("P", "Count Leading Ones", "ufix6"),
+             dut("Q", "Not", 1, 1, "4", "''", "[]")),
+        into("leading zeros into a complement", {s}, count("P", "Count Leading Zeroes"),
+             dut("Q", "Not", 1, 1, "4", "''", "[]")),
+        into("leading zeros wrapped into ufix3, into a complement", {s}, count("P", "Count Leading Zeroes", "ufix3"),
+             dut("Q", "Not", 1, 1, "4", "''", "[]")),
+        into("leading zeros of a wide word into a quotient", {wide, u}, count("P", "Count Leading Zeroes"),
+             dut("Q", "Div", 2, 1, "0", "'sfix18_En2'", "[]"), 2),
+        into("leading digits into leading zeros", {s}, count("P", "Count Leading Digits"),
+             count("Q", "Count Leading Zeroes")),
+        into("leading zeros into a reversal", {s}, count("P", "Count Leading Zeroes"),
+             dut("Q", "BitReverse", 1, 1, "4", "''", "[]")),
+        into("leading ones into a join with itself", {s}, count("P", "Count Leading Ones"),
+             dut("Q", "BitCombine", 2, 1, "4", "''", "[]"), 2),
+    };
+    for (const Datapath& d : rows) expectGeneratesAsSimulated(d);
+}
+
 TEST_F(PrimitiveTest, AConversionWithItsClipOutputGenerates) {
     // Every rounding with every saturation, and conversions of wide words;
     // the clip output tells where the saturation acted.
@@ -302,6 +341,13 @@ TEST_F(PrimitiveTest, TablesAndMemoriesGenerate) {
     const Source readAt{"OutType='ufix2'", "Stored=[3 2 1 0 1 2]"};
     const Source data2{"OutType='sfix16_En8'", "Stored=[50 60 70 80 90 100]"};
     const Source write2{"OutType='boolean'", "Values=[0 1 1 0 0 1]"};
+    // Addresses beyond a memory of 6 entries, written and read: a write
+    // there changes nothing, a read gives the filler in the word's width.
+    const Source wideData{"OutType='sfix40_En8'", "Stored=[5 -6 7 8 9 -10 11 12 -13 14]"};
+    const Source outsideAt{"OutType='uint8'", "Stored=[6 200 2 7 200 5 6 0 255 3]"};
+    const Source outsideWrite{"OutType='boolean'", "Values=[1 1 1 0 1 1 0 1 1 0]"};
+    const Source outsideReadAt{"OutType='uint8'", "Stored=[200 6 7 2 200 1 5 255 6 0]"};
+    const Source floats{"OutType='single'", "Values=[1.5 -2 3 4.25 -5 6 7 8 9 10]"};
     const Datapath rows[] = {
         single("a table of 5 entries", {address}, 1,
                dut("P", "LUT", 1, 1, "0", "'sfix16_En8'", "[1 2 -3 4 5.5]", "Value='[1 2 -3 4 5.5]'")),
@@ -315,6 +361,22 @@ TEST_F(PrimitiveTest, TablesAndMemoriesGenerate) {
                dut("P", "DualMem", 4, 2, "0", "'sfix16_En8'", "[1 2 3 4]", "Value='[1 2 3 4]'")),
         single("a memory written on both ports", {data, at, write, data2, readAt, write2}, 2,
                dut("P", "DualMem", 6, 2, "0", "'sfix16_En8'", "[1 2 3 4]", "Value='[1 2 3 4]'")),
+        single("a memory at addresses it has no entry for", {wideData, outsideAt, outsideWrite, outsideReadAt}, 2,
+               dut("P", "DualMem", 4, 2, "4", "''", "[1 -2 3 4 -5 6]", "Value='[1 -2 3 4 -5 6]'")),
+        single("a memory of narrow words at addresses it has no entry for",
+               {{"OutType='sfix8_En1'", "Stored=[-67 89 39 97 59 126 103 -95 -31 35]"},
+                outsideAt,
+                outsideWrite,
+                outsideReadAt},
+               2, dut("P", "DualMem", 4, 2, "4", "''", "[1 -2 3 4 -5 6]", "Value='[1 -2 3 4 -5 6]'")),
+        single("a memory of unsigned words at 3-bit addresses it has no entry for",
+               {{"OutType='ufix12_En4'", "Stored=[7 4095 0 1 2048 3 9 100 8 5]"},
+                {"OutType='ufix3'", "Stored=[6 7 2 7 5 6 0 1 3 6]"},
+                outsideWrite,
+                {"OutType='ufix3'", "Stored=[7 6 6 2 0 7 1 5 6 3]"}},
+               2, dut("P", "DualMem", 4, 2, "4", "''", "[1 2 3 4 5 6]", "Value='[1 2 3 4 5 6]'")),
+        single("a memory of singles at addresses it has no entry for", {floats, outsideAt, outsideWrite, outsideReadAt},
+               2, dut("P", "DualMem", 4, 2, "4", "''", "[1 -2 3 4 -5 6]", "Value='[1 -2 3 4 -5 6]'")),
     };
     for (const Datapath& d : rows) expectGeneratesAsSimulated(d);
 }

@@ -474,13 +474,31 @@ std::uint64_t seedOf(const std::string& label) {
     return h;
 }
 
+// The stimuli of a case's inputs, from its label.
+std::vector<Stream> stimuliOf(const Case& c, const std::string& label, int steps) {
+    std::mt19937_64 random(seedOf(label));
+    std::vector<Stream> stimuli;
+    for (const Input& in : c.inputs)
+        stimuli.push_back(in.lo <= in.hi ? drawnStream(in.signal, in.lo, in.hi, steps, random)
+                                         : randomStream(in.signal, steps, random));
+    return stimuli;
+}
+
+// The kinds whose first output is a fixed-point number for a fixed-point
+// case (not a comparison's flag): the blocks it feeds read its word, so its
+// hardware word must be its simulated type's.
+bool givesFixedWord(const Kind& kind) {
+    if (kind.name == "Counter" || kind.name == "LoadableCounter") return true;
+    const bool flag = kind.family == Family::Comparison && kind.name.compare(0, 3, "Cmp") == 0;
+    return (kind.takes & kFixed) && !flag && !kind.refusal;
+}
+
 class KindSweep : public ControlBlockTest, public ::testing::WithParamInterface<std::size_t> {};
 
 TEST_P(KindSweep, GeneratesAsItSimulates) {
     const Kind& kind = kinds()[GetParam()];
     for (const Signal& s : signalsOf(kind)) {
         const std::string label = labelOf(kind, s);
-        std::mt19937_64 random(seedOf(label));
         const Case c = kind.make(s);
         Design d;
         for (const Input& in : c.inputs) d.inputs.push_back(in.signal);
@@ -488,15 +506,40 @@ TEST_P(KindSweep, GeneratesAsItSimulates) {
         d.outputs = c.block.outputs;
         for (int k = 1; k <= c.block.inputs; ++k) d.lines.push_back({{"GPIn", k}, {"B", k}});
         for (int j = 1; j <= c.block.outputs; ++j) d.lines.push_back({{"B", j}, {"GPOut", j}});
-        std::vector<Stream> stimuli;
-        for (const Input& in : c.inputs)
-            stimuli.push_back(in.lo <= in.hi ? drawnStream(in.signal, in.lo, in.hi, d.steps, random)
-                                             : randomStream(in.signal, d.steps, random));
+        const std::vector<Stream> stimuli = stimuliOf(c, label, d.steps);
         if (kind.refusal)
             expectRefused(host, d, stimuli, label, kind.refusal);
         else
             expectGeneratedAsSimulated(host, d, stimuli, label, c.tolerances, c.math);
     }
+}
+
+// The kind's first output of a signed fixed-point case read by blocks that
+// see its word: a reversal (its width), a conversion into a wider type (its
+// sign) and a quotient by itself (whose scaling follows the dividend's
+// width); the further outputs go out as they are.
+TEST_P(KindSweep, FeedsItsSimulatedWord) {
+    const Kind& kind = kinds()[GetParam()];
+    if (!givesFixedWord(kind)) GTEST_SKIP() << kind.name << " gives no fixed-point word";
+    const Signal s = kind.takes & kNoType ? boolean() : scalar(kFixedTypes[0]);
+    const std::string label = labelOf(kind, s) + " into a reversal, a conversion and a quotient";
+    const Case c = kind.make(s);
+    if (!c.tolerances.empty()) GTEST_SKIP() << kind.name << " is compared within a tolerance";
+    Design d;
+    for (const Input& in : c.inputs) d.inputs.push_back(in.signal);
+    Block widened = block("Convert", 1);
+    widened.mode = "0";
+    widened.type = "'sfix200_En60'";
+    d.blocks = {c.block, block("BitReverse", 1), widened, block("Div", 2)};
+    d.blocks[1].name = "R", d.blocks[2].name = "W", d.blocks[3].name = "Q";
+    for (int k = 1; k <= c.block.inputs; ++k) d.lines.push_back({{"GPIn", k}, {"B", k}});
+    for (const char* follower : {"R", "W", "Q"}) d.lines.push_back({{"B", 1}, {follower, 1}});
+    d.lines.insert(
+        d.lines.end(),
+        {{{"B", 1}, {"Q", 2}}, {{"R", 1}, {"GPOut", 1}}, {{"W", 1}, {"GPOut", 2}}, {{"Q", 1}, {"GPOut", 3}}});
+    d.outputs = 3;
+    for (int j = 2; j <= c.block.outputs; ++j) d.lines.push_back({{"B", j}, {"GPOut", ++d.outputs}});
+    expectGeneratedAsSimulated(host, d, stimuliOf(c, label, d.steps), label);
 }
 
 // Datapaths of constants alone: no input reaches the outputs, whose
@@ -532,6 +575,41 @@ TEST_F(ConstantDatapaths, GenerateAsTheySimulateStepByStep) {
         d.blocks = r.blocks;
         d.lines = r.lines;
         expectGeneratedAsSimulated(host, d, {}, r.label);
+    }
+}
+
+// Complex products into an explicit fixed-point type: the exact product put
+// into the type once, whether the type has fewer fraction bits than the
+// product or more, held to its definition in exact integers; a dot product
+// of complex vectors the same way.
+class TypedComplexProducts : public ControlBlockTest {};
+
+TEST_F(TypedComplexProducts, RoundOnceIntoTheirType) {
+    struct Row {
+        const char* kind;
+        const char* type;
+        bool realB;
+        int width;
+    };
+    const Row rows[] = {{"Mult", "sfix12_En4", false, 1},
+                        {"Mult", "sfix12_En4", true, 1},
+                        {"Mult", "sfix20_En10", false, 1},
+                        {"Mult", "ufix8", false, 1},
+                        {"ScalarProduct", "sfix12_En4", false, 2}};
+    for (const Row& r : rows) {
+        const std::string label = std::string(r.kind) + " of sfix8_En4[" + std::to_string(r.width) +
+                                  "] complex times " + (r.realB ? "real" : "complex") + " into " + r.type;
+        std::mt19937_64 random(seedOf(label));
+        Design d;
+        d.inputs = {Signal{numType("sfix8_En4"), r.width, true}, Signal{numType("sfix8_En4"), r.width, !r.realB}};
+        Block product = block(r.kind, 2);
+        product.mode = "0";
+        product.type = std::string("'") + r.type + "'";
+        d.blocks = {product};
+        d.lines = {{{"GPIn", 1}, {"B", 1}}, {{"GPIn", 2}, {"B", 2}}, {{"B", 1}, {"GPOut", 1}}};
+        std::vector<Stream> stimuli;
+        for (const Signal& s : d.inputs) stimuli.push_back(randomStream(s, d.steps, random));
+        expectGeneratedAsSimulated(host, d, stimuli, label, {}, r.width == 1 ? exactly(productOf) : MathCheck(nullptr));
     }
 }
 

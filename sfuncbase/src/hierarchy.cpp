@@ -61,7 +61,8 @@ private:
     // the simulation take: a value, rounded down and wrapped unless the
     // kind's simulation rounds or saturates it.
     void convertToCompiledType(const TPrimBlock& block, Model& model, const StaticString& rounding = A_ROUNDING_TRUNC,
-                               const StaticString& saturation = A_SATURATE_NONE);
+                               const StaticString& saturation = A_SATURATE_NONE,
+                               const StaticString& mode = A_CAST_MODE_CONVERT);
     Keys primitiveInputKeys(const TPrimBlock& block) const;
     Keys primitiveOutputKeys(const TPrimBlock& block) const;
     // The input and output blocks of the model, made on first use.
@@ -487,7 +488,14 @@ void HierarchyBuilder::addPrimitive(TPrimBlock& block, Model& model) {
         set(*design, A_SLACK_GROUP, text(getStringParamFromPath(block.getPath(), "slackgroup")));
     }
     addWires(*design, block, primitiveOutputKeys(block));
-    if (isScaledValueKind(info.type) && !info.typeAttribute) convertToCompiledType(block, model);
+    // A count of leading bits is a number too, which the kit types by a rule
+    // of its own: its readers see the compiled type's word.
+    if ((isScaledValueKind(info.type) || info.type == P_COUNTLEADING) && !info.typeAttribute)
+        convertToCompiledType(block, model);
+    // A complement's and a reversal's patterns are unsigned in the
+    // simulation, whatever the operand's sign, and read so.
+    if (info.type == P_NOT || info.type == P_BITREVERSE)
+        convertToCompiledType(block, model, A_ROUNDING_TRUNC, A_SATURATE_NONE, A_CAST_MODE_REINTERP);
     // The simulation rounds a constant's product to the nearest, ties to
     // even, and saturates it; the kit's product holds it exactly.
     if (info.type == P_CONSTMULT) convertToCompiledType(block, model, A_ROUNDING_UNBIASED, A_SATURATE_ASYM);
@@ -544,7 +552,7 @@ void HierarchyBuilder::addStallBoundary(TPrimBlock& block, Model& model) {
 }
 
 void HierarchyBuilder::convertToCompiledType(const TPrimBlock& block, Model& model, const StaticString& rounding,
-                                             const StaticString& saturation) {
+                                             const StaticString& saturation, const StaticString& mode) {
     if (block.outputs().empty()) return;
     const TPort* port = block.outputs()[0].get();
     const NumTypeSpec type = port->signalType();
@@ -557,7 +565,7 @@ void HierarchyBuilder::convertToCompiledType(const TPrimBlock& block, Model& mod
     set(*cast, A_BLOCK_TYPE, key(A_CAST_BLOCK));
     set(*cast, A_SIMULINK_PATH, text(block.getPath()));
     set(*cast, A_CAST_OUTPUT_TYPE, type.toValue(mCtx));
-    set(*cast, A_CAST_MODE, key(A_CAST_MODE_CONVERT));
+    set(*cast, A_CAST_MODE, key(mode));
     set(*cast, A_CAST_ROUNDING_MODE, key(rounding));
     set(*cast, A_CAST_SATURATE_MODE, key(saturation));
     cast->setParam(number(0), *wire->second);

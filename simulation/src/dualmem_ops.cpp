@@ -10,7 +10,6 @@ namespace {
 const char kRestrictionSource[] = "simulation/dualmem_ops";
 // The line the presence-flag check has always been reported at.
 const unsigned kPresenceCheckLine = 98;
-const long kInvalidWord = -842150451;  // 0xCDCDCDCD
 }  // namespace
 
 PDualMemory::PDualMemory()
@@ -61,7 +60,7 @@ long long PDualMemory::entryOffset(int address, int pieces, int piece) const {
 
 void PDualMemory::GetWord(MPZ& result, int address, int pieces) {
   if (!wordValid(address, pieces)) {
-    mpz_set_si(result.value, kInvalidWord);
+    mpz_set_si(result.value, kOutsideMemory);
     return;
   }
   if (pieces == 1) {
@@ -117,11 +116,11 @@ void PDualMemory::applyOp(POperands<FixedRef>& out, POperands<FixedRef>& in) {
   if (hasAddrA)
     GetWord(m_wordA, addrA, m_piecesA);
   else
-    mpz_set_si(m_wordA.value, kInvalidWord);
+    mpz_set_si(m_wordA.value, kOutsideMemory);
   if (hasAddrB)
     GetWord(m_wordB, addrB, m_piecesB);
   else
-    mpz_set_si(m_wordB.value, kInvalidWord);
+    mpz_set_si(m_wordB.value, kOutsideMemory);
 
   // Port B writes follow port A's clock enable in both enable modes; B's
   // own enable gates only the delivery.

@@ -168,9 +168,12 @@ void MultiplyComplexUnroller::preAttach() {
     // Growth is the default: only an explicit "false" turns it off.
     const ValueRefBase<Value> noGrowth =
         (mBlock->getParam(A_ADD_NO_GROWTH.get(ctx)) == A_FALSE ? A_FALSE : A_TRUE).get(ctx);
+    // Into a fixed-point type the exact products' sum and difference are put
+    // once, by the combiners; a float type rounds each product.
+    const bool exactProducts = mAComplex && mBComplex && real.isFixed();
     const auto product = [&](const char* role) {
         Block* block = part(role, A_MULT_BLOCK);
-        (*block)[A_MULT_TYPE.get(ctx)] = realType;
+        if (!exactProducts) (*block)[A_MULT_TYPE.get(ctx)] = realType;
         (*block)[A_FLOAT_ROUNDING.get(ctx)] = rounding;
         return block;
     };
@@ -258,9 +261,12 @@ void ScalarProductComplexUnroller::preAttach() {
     PureValueRef realType;
     const ComplexDecorSpec decor(PureValueRef(mBlock->getParam(A_MULT_TYPE.get(ctx))), realType, ctx);
     const StaticString* const kept[] = {&A_FUSED_DATAPATH, &A_FLOAT_ROUNDING, &A_FPC_NORM_THRESHOLD};
+    // As for a product: a fixed-point type takes the exact dot products'
+    // sum and difference once.
+    const bool exactProducts = mAComplex && mBComplex && NumTypeSpec(realType, ctx).isFixed();
     const auto product = [&](const char* role) {
         Block* block = part(role, A_SCALAR_PRODUCT_BLOCK);
-        (*block)[A_MULT_TYPE.get(ctx)] = realType;
+        if (!exactProducts) (*block)[A_MULT_TYPE.get(ctx)] = realType;
         for (const StaticString* key : kept) (*block)[key->get(ctx)] = mBlock->getParam(key->get(ctx));
         return block;
     };
@@ -276,8 +282,10 @@ void ScalarProductComplexUnroller::preAttach() {
     place(*realReal, *realImag, imagImag, imagReal);
     Block* realSub = combiner("realSub", A_SUB_BLOCK, *realReal, *imagImag);
     Block* imagAdd = combiner("imagAdd", A_ADD_BLOCK, *imagReal, *realImag);
-    for (Block* block : {realSub, imagAdd})
+    for (Block* block : {realSub, imagAdd}) {
         (*block)[A_FLOAT_ROUNDING.get(ctx)] = mBlock->getParam(A_FLOAT_ROUNDING.get(ctx));
+        if (exactProducts) (*block)[A_ADD_TYPE.get(ctx)] = realType;
+    }
     combine(*realSub, *imagAdd);
 }
 

@@ -330,27 +330,43 @@ TEST_F(PrimComplexProducts, MultiplierNetworkFollowsTheOperands) {
     for (const ProductCase& c : cases) expectNetwork("multBlock", c);
 }
 
+// A fixed-point type is the combiners': the exact products' sum and
+// difference are put into it once. A float type rounds each product too.
 TEST_F(PrimComplexProducts, MultiplierSettingsReachTheNetwork) {
-    for (const char* growth : {"", "false", "true"}) {
-        test::Pairs params = {
-            {"multType", T("c s(16,0)")}, {"floatRoundingMode", "faithfulRounding"}, {"lutType", T("u(3,0)")}};
-        if (*growth) params.push_back({"addNoGrowth", growth});
-        clearDesign();
-        Block* b = prim("multBlock", {{"0", "c s(8,0)"}, {"1", "c s(6,0)"}}, params);
-        readParts(*b);
-        unroll();
-        for (const char* part : {"(b realMult1)", "(b realMult2)", "(b imagMult1)", "(b imagMult2)"}) {
-            ASSERT_NE(nullptr, block(part)) << part;
-            EXPECT_EQ(T("s(16,0)"), block(part)->getParam(A_MULT_TYPE.get(ctx))->toString()) << part;
-            EXPECT_EQ(str("faithfulRounding"), block(part)->getParam(A_FLOAT_ROUNDING.get(ctx))) << part;
-            // Nothing else of the block reaches the network.
-            EXPECT_FALSE(block(part)->getParam(A_LUT_TYPE.get(ctx)).valid()) << part;
-        }
-        for (const char* part : {"(b realSub)", "(b imagAdd)"}) {
-            EXPECT_EQ(T("s(16,0)"), block(part)->getParam(A_ADD_TYPE.get(ctx))->toString()) << part;
-            EXPECT_EQ(str(std::string(growth) == "false" ? "false" : "true"),
-                      block(part)->getParam(A_ADD_NO_GROWTH.get(ctx)))
-                << part << " " << growth;
+    struct Typing {
+        const char* type;  // of the complex product
+        const char* part;  // of each part
+        bool products;     // whether the products take the type
+    };
+    const Typing typings[] = {{"c s(16,0)", "s(16,0)", false}, {"c f(23,8)", "f(23,8)", true}};
+    for (const Typing& typing : typings) {
+        for (const char* growth : {"", "false", "true"}) {
+            SCOPED_TRACE(std::string(typing.type) + ", growth " + growth);
+            test::Pairs params = {
+                {"multType", T(typing.type)}, {"floatRoundingMode", "faithfulRounding"}, {"lutType", T("u(3,0)")}};
+            if (*growth) params.push_back({"addNoGrowth", growth});
+            clearDesign();
+            Block* b = prim("multBlock", {{"0", "c s(8,0)"}, {"1", "c s(6,0)"}}, params);
+            readParts(*b);
+            unroll();
+            for (const char* part : {"(b realMult1)", "(b realMult2)", "(b imagMult1)", "(b imagMult2)"}) {
+                ASSERT_NE(nullptr, block(part)) << part;
+                const ValueRefBase<Value> type = block(part)->getParam(A_MULT_TYPE.get(ctx));
+                if (typing.products)
+                    EXPECT_EQ(T(typing.part), type.valid() ? type->toString() : "none") << part;
+                else
+                    EXPECT_FALSE(type.valid()) << part;
+                EXPECT_EQ(str("faithfulRounding"), block(part)->getParam(A_FLOAT_ROUNDING.get(ctx))) << part;
+                // Nothing else of the block reaches the network.
+                EXPECT_FALSE(block(part)->getParam(A_LUT_TYPE.get(ctx)).valid()) << part;
+            }
+            for (const char* part : {"(b realSub)", "(b imagAdd)"}) {
+                ASSERT_NE(nullptr, block(part)) << part;
+                EXPECT_EQ(T(typing.part), block(part)->getParam(A_ADD_TYPE.get(ctx))->toString()) << part;
+                EXPECT_EQ(str(std::string(growth) == "false" ? "false" : "true"),
+                          block(part)->getParam(A_ADD_NO_GROWTH.get(ctx)))
+                    << part << " " << growth;
+            }
         }
     }
 }

@@ -13,6 +13,10 @@
 
 namespace simulation {
 
+// The word a read outside the memory gives, 0xCDCDCDCD as a signed 32-bit
+// integer, which the output port then holds in its own width.
+constexpr long kOutsideMemory = -842150451;
+
 class PDualMemory : public PStateOp<FixedRef> {
  public:
   // Inputs; the number is also the bit of the presence flags.
@@ -47,7 +51,7 @@ class PDualMemory : public PStateOp<FixedRef> {
   bool isAddressValid(int address) const { return address >= 0 && address < m_storageWords; }
   int getDataPortIndex(InputPort port) const;
   int getCtrlPortIndex(InputPort port) const;
-  // An invalid word reads -842150451 (0xCDCDCDCD) and is never written.
+  // An invalid word reads kOutsideMemory and is never written.
   void GetWord(MPZ& result, int address, int pieces);
   void PutWord(const MPZ& value, int address, int pieces);
 

@@ -10,6 +10,7 @@
 #include <limits>
 
 #include <simulation/amath_varfloat.h>
+#include <simulation/dualmem_ops.h>
 
 #include "fsdk/busblocks_names.h"
 #include "fsdk/corevalues.h"
@@ -330,10 +331,27 @@ void buildSelect(Instance& instance, const Block& block) {
     instance.drive(block, key(block, fsdk::A_SELECT_WIRE_VALID), valid);
 }
 
+// The word of `type` that a read outside a memory gives: the simulation's
+// signed word, its low bits in the word's width.
+simulation::MPZ outsideMemoryWord(const Type* type) {
+    simulation::MPZ word;
+    mpz_set_si(word.value, simulation::kOutsideMemory);
+    const auto width = static_cast<mp_bitcnt_t>(type->width());
+    mpz_fdiv_r_2exp(word.value, word.value, width);
+    const auto* format = dynamic_cast<const FixedPoint*>(type);
+    if (format && format->sign() && mpz_tstbit(word.value, width - 1)) {
+        simulation::MPZ range;
+        mpz_setbit(range.value, width);
+        mpz_sub(word.value, word.value, range.value);
+    }
+    return word;
+}
+
 // A dual-port memory of registers. Each port writes its data at its address
 // when its write enable is set and shows, in the same cycle, its own write
-// data while writing, else the word before this cycle's writes; a read or a
-// write outside the memory gives 0 and changes nothing. Port 2 writes last.
+// data while writing, else the word before this cycle's writes; a read
+// outside the memory gives the simulation's filler word and a write there
+// changes nothing. Port 2 writes last.
 void buildDualMem(Instance& instance, const Block& block) {
     const fsdk::TupleValue& contents = tupleParam(block, fsdk::A_DUAL_MEM_DATA);
     Signal* out1 = output(instance, block, fsdk::A_DUAL_MEM_WIRE_DATA1);
@@ -375,7 +393,9 @@ void buildDualMem(Instance& instance, const Block& block) {
         // every word exists.
         Signal* next = new Signal(wordType, new CNet(&model), model.CreateLocalName("next", base), "");
         CellParams params;
-        params.entries.push_back(wordOf(*initial, format));
+        // A float memory holds its contents' float patterns.
+        params.entries.push_back(word->fp() ? floatPattern(*initial, *word->fp(), model.getOptions()->subnormals)
+                                            : wordOf(*initial, format));
         auto* cell = new CCell(&model, model.CreateLocalName("word", base), CellKind::Register, std::move(params),
                                {next->net()}, wordType, nullptr);
         Signal* q = new Signal(wordType, cell->getOutput(), cell->GetName(), "");
@@ -389,9 +409,13 @@ void buildDualMem(Instance& instance, const Block& block) {
         words.push_back(q);
     }
     Signal* outs[] = {out1, out2};
+    Signal* outside = constant(&model, wordType, outsideMemoryWord(wordType));
     for (std::size_t k = 0; k < sides.size() && k < 2; ++k) {
         if (!outs[k]) continue;
-        Signal* read = mux(words, sides[k].address);
+        Signal* address = sides[k].address;
+        Signal* inside = And(compareGTE(address, zero(&model)),
+                             compareLT(address, constant(&model, Unsigned(32), static_cast<SINT>(contents.size()))));
+        Signal* read = mux(outside, mux(words, address), inside);
         if (sides[k].data) read = mux(read, sides[k].data, sides[k].enable);
         instance.drive(outs[k], read, true);
     }
