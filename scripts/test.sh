@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
 # Installs what is missing, checks that every source is formatted as its
 # .clang-format says, builds with warnings as errors and runs the whole test
-# suite; then builds every subsystem with clang into ./build-fuzz, the fuzz
-# targets among them, and gives each fuzz target a short run from its seed
-# corpus; last, runs the suite again built with the sanitizers into
-# ./build-san.
+# suite, then the growth guard of the benchmarks (scripts/growth.sh); then
+# builds every subsystem with clang into ./build-fuzz, the fuzz targets among
+# them, and gives each fuzz target a short run from its seed corpus; last,
+# runs the suite again built with the sanitizers into ./build-san.
 # Cases labelled "slow" are left out; run them with: ctest --test-dir build -L slow
 # FENBA_JOBS sets how many jobs build and test at once (default: one per
 # processor).
@@ -17,6 +17,8 @@ scripts/deps.sh
 scripts/format.sh --check
 scripts/build.sh -DFENBA_WERROR=ON
 ctest --test-dir build --output-on-failure --parallel "$jobs" -LE slow
+# The growth of the benchmarks with a guard, sizes within one run compared.
+scripts/growth.sh build
 
 # Every subsystem with clang, so that no error only clang sees can hide; the
 # tests are built by gcc already and stay out.

@@ -5,7 +5,9 @@
 // requested precisions, a saturation, and single-precision arithmetic that
 // the constant-multiplier, fusion and floating-point decomposition passes
 // rewrite. Counters: "ns_per_block"; "growth_x2", the time at this size
-// over the time at half the size (2 is linear).
+// over the time at half the size (2 is linear); "ratio_per_block_growth_x2",
+// the cost per block at this size over that at half the size, against its
+// target (1.25).
 //
 // The passes that rewrite typed blocks one at a time (constant multipliers,
 // composite decomposition, the fusions) ask the type store after each
@@ -16,7 +18,9 @@
 // of it. BM_WholeSequenceAtScale (apart: --benchmark_filter=AtScale) runs
 // all of it on 10^5 blocks beside a run on 10^4, three times, with the
 // counter "ratio_per_block_vs_1e4", its cost per block over the smaller
-// run's, and its target.
+// run's, and its target. BM_WholeSequenceGuard, the growth guard's
+// (scripts/growth.sh): all of it on 2,500 and 20,000 blocks, alternately,
+// "ratio_per_block_growth_x8" against 1.25 per doubling.
 #include <benchmark/benchmark.h>
 
 #include "bench_support.h"
@@ -24,6 +28,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <memory>
 #include <string>
 #include <vector>
@@ -184,6 +189,7 @@ const std::vector<std::string> kTypedRewrites = {"ConstMultPass", "DecomposeComp
 struct Run {
     int blocks = 0;
     int messages = 0;
+    double cpuSeconds = 0;  // the process's processor time, which others' load changes least
 };
 double secondsOfRun(int cells, bool typedRewrites, Run& run) {
     Built built(cells);
@@ -193,7 +199,9 @@ double secondsOfRun(int cells, bool typedRewrites, Run& run) {
         if (typedRewrites || std::find(kTypedRewrites.begin(), kTypedRewrites.end(), pass) == kTypedRewrites.end())
             scheduler.addPass(pass);
     const auto start = std::chrono::steady_clock::now();
+    const std::clock_t cpuStart = std::clock();
     scheduler.apply(*built.design);
+    run.cpuSeconds = static_cast<double>(std::clock() - cpuStart) / CLOCKS_PER_SEC;
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     run.messages = built.log.messages;
     return seconds;
@@ -214,6 +222,9 @@ double secondsPerRun(benchmark::State& state, bool typedRewrites, Run& run) {
     return seconds / runs;
 }
 
+// The cost per block may grow by this much when the blocks double.
+constexpr double kPerBlockGrowthX2 = 1.25;
+
 void measure(benchmark::State& state, bool typedRewrites) {
     Run run;
     const double perRun = secondsPerRun(state, typedRewrites, run);
@@ -222,6 +233,8 @@ void measure(benchmark::State& state, bool typedRewrites) {
     state.counters["blocks"] = run.blocks;
     state.counters["ns_per_block"] = perRun * 1e9 / run.blocks;
     state.counters["growth_x2"] = perRun / half;
+    state.counters["ratio_per_block_growth_x2"] = (perRun / run.blocks) / (half / smaller.blocks);
+    state.counters["target_per_block_growth_x2"] = kPerBlockGrowthX2;
     // Nothing in the generated designs is reported.
     state.counters["messages"] = run.messages;
 }
@@ -251,6 +264,23 @@ void BM_WholeSequenceAtScale(benchmark::State& state) {
     state.counters["messages"] = run.messages;
 }
 
+// Small enough for every test run: the sizes eight times apart, so that a
+// cost per block that grows with the size shows well above the noise, and
+// timed in processor seconds.
+void BM_WholeSequenceGuard(benchmark::State& state) {
+    const int small = 2500, large = 20000;
+    state.counters["target_per_block_growth_x8"] = kPerBlockGrowthX2 * kPerBlockGrowthX2 * kPerBlockGrowthX2;
+    Run smallRun, largeRun;
+    double smallSeconds = 0, largeSeconds = 0;
+    for (auto _ : state) {
+        secondsOfRun(small / kBlocksPerCell, true, smallRun);
+        secondsOfRun(large / kBlocksPerCell, true, largeRun);
+        smallSeconds += smallRun.cpuSeconds;
+        largeSeconds += largeRun.cpuSeconds;
+    }
+    state.counters["ratio_per_block_growth_x8"] = (largeSeconds / largeRun.blocks) / (smallSeconds / smallRun.blocks);
+}
+
 BENCHMARK(BM_StructuralPasses)->Arg(10000)->Arg(20000)->Arg(40000)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_WholeSequence)->Arg(10000)->Arg(20000)->Arg(40000)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_WholeSequenceAtScale)
@@ -258,5 +288,6 @@ BENCHMARK(BM_WholeSequenceAtScale)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1)
     ->Repetitions(simbench::kVerdictRepetitions);
+BENCHMARK(BM_WholeSequenceGuard)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5);
 
 }  // namespace

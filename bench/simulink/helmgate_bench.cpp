@@ -6,6 +6,14 @@
 // design cache, fails the benchmark. Growth near linear: the 20,000-block
 // start within 25 times the 1,000-block one (ControlBlockStartGrowth, the
 // two timed alternately).
+//
+// Hardware generation through the control block, the model's whole run, of
+// a chain of primitives (adders and sample delays between a general-purpose
+// input and output): HardwareGenerationGrowth, 8,000 primitives beside
+// 2,000 over 1,040 steps, "ratio_growth_x4" their processor seconds against
+// its target (5); HardwareGenerationGuard, the growth guard's
+// (scripts/growth.sh), the same on 1,000 and 4,000 primitives over 10 steps,
+// where the start weighs most.
 #include "slhost/model.h"
 
 #include <mexhost/host.hpp>
@@ -19,6 +27,7 @@
 #include <unistd.h>
 #include <chrono>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -188,11 +197,116 @@ void ControlBlockStartGrowth(benchmark::State& state) {
     state.counters["ratio_20000_vs_1000"] = largeTotal / smallTotal;
 }
 
+// The chain of `primitives` in a device subsystem, fed from a stimulus; the
+// control block generates hardware and its test bench into `rtl`.
+std::string chainModel(int primitives, int steps, const std::string& rtl) {
+    const std::string primitive = " S-Function FunctionName='primsim' MaskType='Fennick Advanced Blockset primitive' ";
+    std::string text =
+        "model top FixedStep=1 StopTime=" + std::to_string(steps) +
+        "\n"
+        "block top/Signals SubSystem MaskType='Fennick Advanced Blockset Signals Block' clk='clk' freq='200' "
+        "margin='0.1' rst='rst' rstactive='High' bus='bus' enbusclock='off' busfreq='100' bussync='off'\n"
+        "block top/Control S-Function FunctionName='helmgate' MaskType='Fennick Advanced Blockset Control Block' "
+        "ReferenceBlock='fenba_lib/Control' Parameters={'on','" +
+        rtl +
+        "','VHDL','on','off','off',0,0,'32','32','Little Endian','','',0,0,0,0,'0','0','0','','','on','off'}\n"
+        "block top/A Stimulus OutType='sfix16_En8' Values=[0.5 0.25 -0.5 0.125]\n"
+        "block top/DUT SubSystem\n"
+        "block top/DUT/Device SubSystem MaskType='Fennick Advanced Blockset Device Block' family='Opalon V' "
+        "deviceMember='Opalon V GX' device='Auto' speed='fast'\n"
+        "block top/DUT/In1 Inport Port='1'\nblock top/DUT/Out1 Outport Port='1'\nblock top/R1 Recorder\n"
+        "line top/A:1 -> top/DUT:1\nline top/DUT:1 -> top/R1:1\n"
+        "block top/DUT/GPIn" +
+        primitive +
+        "Primitive='GPIn' ReferenceBlock='fenba_lib/GPIn' Parameters={'GPIn',1,1,4,'','','Truncate','','None','',[]}\n"
+        "line top/DUT/In1:1 -> top/DUT/GPIn:1\n";
+    std::string from = "top/DUT/GPIn";
+    for (int k = 0; k < primitives; ++k) {
+        const std::string b = "top/DUT/B" + std::to_string(k);
+        if (k % 2 == 0)
+            text += "block " + b + primitive +
+                    "Primitive='Add' ReferenceBlock='fenba_lib/Add' nInputs='2' value='[2 1]' "
+                    "Parameters={'Add',2,1,0,'sfix16_En8','','Truncate','','None','',[2 1]}\nline top/DUT/GPIn:1 -> " +
+                    b + ":2\n";
+        else
+            text += "block " + b + primitive +
+                    "Primitive='SampleDelay' ReferenceBlock='fenba_lib/SampleDelay' value='1' flexible='off' "
+                    "Parameters={'SampleDelay',1,1,4,'','','Truncate','','None','',1}\n";
+        text += "line " + from + ":1 -> " + b + ":1\n";
+        from = b;
+    }
+    return text + "block top/DUT/GPOut" + primitive +
+           "Primitive='GPOut' ReferenceBlock='fenba_lib/GPOut' "
+           "Parameters={'GPOut',1,1,4,'','','Truncate','','None','',[]}"
+           "\nline " +
+           from + ":1 -> top/DUT/GPOut:1\nline top/DUT/GPOut:1 -> top/DUT/Out1:1\n";
+}
+
+// The processor seconds of a whole run of the chain, its files written into
+// a folder of its own; a run that fails, or writes no design, says so in
+// `error`.
+double generationSeconds(mexhost::Host& host, int primitives, int steps, std::string& error) {
+    const std::filesystem::path rtl = std::filesystem::temp_directory_path() /
+                                      ("helmgate_chain_" + std::to_string(getpid()) + "_" + std::to_string(primitives));
+    slhost::Options options;
+    options.sfunctionPath = {SFUNCTION_DIR, PRIMSIM_DIR};
+    double seconds = 0;
+    try {
+        std::unique_ptr<slhost::Model> model =
+            slhost::parseModel(host, chainModel(primitives, steps, rtl.string()), options);
+        const std::clock_t start = std::clock();
+        model->run();
+        seconds = static_cast<double>(std::clock() - start) / CLOCKS_PER_SEC;
+        if (!std::filesystem::exists(rtl / "_top_DUT_" / "top_DUT.vhd")) error = "the run wrote no design";
+    } catch (const std::exception& e) {
+        error = "the run failed: " + std::string(e.what());
+    }
+    std::error_code ec;
+    std::filesystem::remove_all(rtl, ec);
+    return seconds;
+}
+
+// Arguments: the primitives of the larger chain, the steps. The larger chain
+// beside the smaller (four times shorter), alternately, in processor
+// seconds.
+void HardwareGenerationGrowth(benchmark::State& state) {
+    const int large = static_cast<int>(state.range(0)), small = large / 4, steps = static_cast<int>(state.range(1));
+    mexhost::Host host;
+    state.counters["target_growth_x4"] = 5;
+    double smallTotal = 0, largeTotal = 0;
+    for (auto _ : state) {
+        std::string error;
+        smallTotal += generationSeconds(host, small, steps, error);
+        const double t = error.empty() ? generationSeconds(host, large, steps, error) : 0;
+        if (!error.empty()) {
+            state.SkipWithError(error.c_str());
+            return;
+        }
+        largeTotal += t;
+        state.SetIterationTime(t);
+    }
+    state.counters["ratio_growth_x4"] = largeTotal / smallTotal;
+}
+
+void HardwareGenerationGuard(benchmark::State& state) { HardwareGenerationGrowth(state); }
+
 BENCHMARK(ControlBlockStart)->Arg(1000)->Arg(20000)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(2);
 BENCHMARK(ControlBlockStartGrowth)
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime()
     ->Iterations(1)
     ->Repetitions(simbench::kVerdictRepetitions);
+BENCHMARK(HardwareGenerationGrowth)
+    ->Args({8000, 1040})
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Repetitions(simbench::kVerdictRepetitions);
+BENCHMARK(HardwareGenerationGuard)
+    ->Args({4000, 10})
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Repetitions(5);
 
 }  // namespace

@@ -135,12 +135,14 @@ TBlock* TSubSystemBlock::AddBlock(std::unique_ptr<TBlock> block) {
     mBlocks.push_back(std::move(block));
     // The first block of a base name is the one found.
     mByBaseName.emplace(getBaseName(mBlocks.back()->getPath()), mBlocks.back().get());
+    mFirstOfType.emplace(mBlocks.back()->getBlockType(), mBlocks.back().get());
     return mBlocks.back().get();
 }
 
 TBlock* TSubSystemBlock::AddBlockToFront(std::unique_ptr<TBlock> block) {
     mBlocks.insert(mBlocks.begin(), std::move(block));
     mByBaseName[getBaseName(mBlocks.front()->getPath())] = mBlocks.front().get();
+    mFirstOfType[mBlocks.front()->getBlockType()] = mBlocks.front().get();
     return mBlocks.front().get();
 }
 
@@ -150,9 +152,8 @@ TBlock* TSubSystemBlock::FindTBlock(const std::string& baseName) const {
 }
 
 TBlock* TSubSystemBlock::FindTBlock(int blockType) const {
-    for (const auto& block : mBlocks)
-        if (block->getBlockType() == blockType) return block.get();
-    return nullptr;
+    auto it = mFirstOfType.find(blockType);
+    return it == mFirstOfType.end() ? nullptr : it->second;
 }
 
 TBlock* TSubSystemBlock::getBlockFromPath(const std::string& path) const {

@@ -10,6 +10,7 @@
 
 #include <unitcore/messages.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -94,6 +95,18 @@ TEST_F(Tree, BlocksByPath) {
     EXPECT_EQ(dut->FindTBlock("my//sub"), at("top/DUT/my//sub"));
     EXPECT_EQ(dut->FindTBlock(TBlock::DEVICE), at("top/DUT/Device"));
     EXPECT_EQ(dut->FindTBlock(TBlock::FOLDING), nullptr) << "direct children only";
+}
+
+TEST(SubsystemBlocks, TheFirstBlockOfATypeIsFoundAndABlockPutInFrontTakesItsPlace) {
+    TSubSystemBlock holder("S", nullptr, "S", nullptr, false, 0, "");
+    TBlock* first = holder.AddBlock(std::make_unique<TBlock>(TBlock::TERMINATOR, "T1", nullptr, "S/T1", &holder));
+    holder.AddBlock(std::make_unique<TBlock>(TBlock::TERMINATOR, "T2", nullptr, "S/T2", &holder));
+    EXPECT_EQ(holder.FindTBlock(TBlock::TERMINATOR), first);
+    EXPECT_EQ(holder.FindTBlock(TBlock::FOLDING), nullptr);
+    TBlock* front =
+        holder.AddBlockToFront(std::make_unique<TBlock>(TBlock::TERMINATOR, "T0", nullptr, "S/T0", &holder));
+    EXPECT_EQ(holder.FindTBlock(TBlock::TERMINATOR), front);
+    EXPECT_EQ(holder.FindTBlock(TBlock::FOLDING), nullptr);
 }
 
 TEST_F(Tree, FindBlockGivesTheHoldingSubsystemOrTheBlock) {

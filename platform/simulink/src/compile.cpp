@@ -9,6 +9,7 @@
 #include <fstream>
 #include <queue>
 #include <set>
+#include <unordered_map>
 
 namespace slhost {
 
@@ -591,16 +592,21 @@ void Model::Impl::settleTimes() {
         for (const auto& p : S->inputs) checkTime(*b, p.time);
         for (const auto& p : S->outputs) checkTime(*b, p.time);
     }
-    auto drivers = [this](const Block* b) {
+    // Each node's edges in and out, in the order of the edges, found once:
+    // a search through all edges for every port settled costs the square of
+    // the model.
+    std::unordered_map<const Block*, std::size_t> position;
+    for (std::size_t k = 0; k < nodes.size(); ++k) position.emplace(nodes[k], k);
+    std::vector<std::vector<const Edge*>> into(nodes.size()), outOf(nodes.size());
+    for (const Edge& e : edges) {
+        const auto source = position.find(e.source), destination = position.find(e.destination);
+        if (destination != position.end()) into[destination->second].push_back(&e);
+        if (source != position.end()) outOf[source->second].push_back(&e);
+    }
+    auto readers = [&outOf](std::size_t k, int output) {
         std::vector<const Edge*> found;
-        for (const Edge& e : edges)
-            if (e.destination == b) found.push_back(&e);
-        return found;
-    };
-    auto readers = [this](const Block* b, int output) {
-        std::vector<const Edge*> found;
-        for (const Edge& e : edges)
-            if (e.source == b && (output < 0 || e.output == output)) found.push_back(&e);
+        for (const Edge* e : outOf[k])
+            if (output < 0 || e->output == output) found.push_back(e);
         return found;
     };
     auto proposePort = [this](Block& b, bool input, int port, SampleTime t) {
@@ -654,44 +660,70 @@ void Model::Impl::settleTimes() {
         if (!t && level == kBase) t = SampleTime{baseStep(), 0.0};
         return t && (all || level != kComplete) ? t : std::nullopt;
     };
+    // Per level, the nodes it may decide at, in model order: what a level
+    // decides at a node changes only when the node or a neighbour settles,
+    // so a node it decided nothing at is looked at again only then.
+    std::set<std::size_t> candidates[3];
+    for (std::set<std::size_t>& level : candidates)
+        for (std::size_t k = 0; k < nodes.size(); ++k) level.insert(level.end(), k);
+    auto settled = [&](std::size_t k) {
+        const auto again = [&](const Block* node) {
+            const auto found = position.find(node);
+            if (found != position.end())
+                for (std::set<std::size_t>& level : candidates) level.insert(found->second);
+        };
+        again(nodes[k]);
+        for (const Edge* e : into[k]) again(e->source);
+        for (const Edge* e : outOf[k]) again(e->destination);
+    };
     // Settles the first open port or block the level decides.
-    auto round = [&](Level level) {
-        for (Block* b : nodes) {
-            SimStruct* S = b->simStruct.get();
-            if (S->portBased) {
-                for (int in = 0; in < static_cast<int>(S->inputs.size()); ++in) {
-                    if (!isInherited(S->inputs[in].time)) continue;
-                    std::vector<std::optional<SampleTime>> rates;
-                    for (const Edge* e : drivers(b))
-                        if (e->input == in) rates.push_back(outputRate(e->source->simStruct.get(), e->output));
-                    if (const auto t = decide(rates, level)) {
-                        proposePort(*b, true, in, *t);
-                        return true;
-                    }
+    auto decideAt = [&](std::size_t k, Level level) {
+        Block* b = nodes[k];
+        SimStruct* S = b->simStruct.get();
+        if (S->portBased) {
+            for (int in = 0; in < static_cast<int>(S->inputs.size()); ++in) {
+                if (!isInherited(S->inputs[in].time)) continue;
+                std::vector<std::optional<SampleTime>> rates;
+                for (const Edge* e : into[k])
+                    if (e->input == in) rates.push_back(outputRate(e->source->simStruct.get(), e->output));
+                if (const auto t = decide(rates, level)) {
+                    proposePort(*b, true, in, *t);
+                    return true;
                 }
-                for (int out = 0; out < static_cast<int>(S->outputs.size()); ++out) {
-                    if (!isInherited(S->outputs[out].time)) continue;
-                    std::vector<std::optional<SampleTime>> rates;
-                    for (const Edge* e : readers(b, out))
-                        rates.push_back(inputRate(e->destination->simStruct.get(), e->input));
-                    if (const auto t = decide(rates, level)) {
-                        proposePort(*b, false, out, *t);
-                        return true;
-                    }
-                }
-                continue;
             }
-            if (blockRate(S)) continue;
-            std::vector<std::optional<SampleTime>> rates;
-            for (const Edge* e : drivers(b)) rates.push_back(outputRate(e->source->simStruct.get(), e->output));
-            if (rates.empty())
-                for (const Edge* e : readers(b, -1))
+            for (int out = 0; out < static_cast<int>(S->outputs.size()); ++out) {
+                if (!isInherited(S->outputs[out].time)) continue;
+                std::vector<std::optional<SampleTime>> rates;
+                for (const Edge* e : readers(k, out))
                     rates.push_back(inputRate(e->destination->simStruct.get(), e->input));
-            if (const auto t = decide(rates, level)) {
-                const bool stateful = (S->options & SS_OPTION_DISALLOW_CONSTANT_SAMPLE_TIME) != 0;
-                setBlock(S, stateful && isConstant(*t) ? SampleTime{baseStep(), 0.0} : *t);
+                if (const auto t = decide(rates, level)) {
+                    proposePort(*b, false, out, *t);
+                    return true;
+                }
+            }
+            return false;
+        }
+        if (blockRate(S)) return false;
+        std::vector<std::optional<SampleTime>> rates;
+        for (const Edge* e : into[k]) rates.push_back(outputRate(e->source->simStruct.get(), e->output));
+        if (rates.empty())
+            for (const Edge* e : readers(k, -1)) rates.push_back(inputRate(e->destination->simStruct.get(), e->input));
+        if (const auto t = decide(rates, level)) {
+            const bool stateful = (S->options & SS_OPTION_DISALLOW_CONSTANT_SAMPLE_TIME) != 0;
+            setBlock(S, stateful && isConstant(*t) ? SampleTime{baseStep(), 0.0} : *t);
+            return true;
+        }
+        return false;
+    };
+    auto round = [&](Level level) {
+        std::set<std::size_t>& open = candidates[level];
+        while (!open.empty()) {
+            const std::size_t k = *open.begin();
+            if (decideAt(k, level)) {
+                settled(k);
                 return true;
             }
+            open.erase(open.begin());
         }
         return false;
     };

@@ -366,8 +366,10 @@ private:
     int mInterfaceKind;
     std::string mDescription;
     std::vector<std::unique_ptr<TBlock>> mBlocks;
-    // The blocks by base name, for FindTBlock.
+    // The blocks by base name, and the first block of each type, for
+    // FindTBlock.
     std::unordered_map<std::string, TBlock*> mByBaseName;
+    std::unordered_map<int, TBlock*> mFirstOfType;
     std::vector<GotoRegistration> mGotos;
     int mSynthesisStyle = 0;
     bool mLatencyConstrained = false;

@@ -354,6 +354,10 @@ private:
     void touch() { ++mRevision; }
     unitcore::Executable& executable() const;
     void checkMade(const char* what) const;
+    // The boundary units, found again only after the netlist changed: every
+    // block of a simulation asks for its unit, and finding them means
+    // looking at every unit.
+    const std::vector<CInOutBase*>& boundaryUnitList() const;
 
     std::string mName;
     CModelOptions* mOptions;
@@ -370,6 +374,9 @@ private:
     std::vector<std::unique_ptr<Signal>> mSignals;
     std::vector<std::unique_ptr<CNet>> mNets;
     std::unique_ptr<unitcore::Executable> mExecutable;
+    mutable std::vector<CInOutBase*> mBoundaryUnits;
+    mutable bool mBoundaryUnitsKnown = false;
+    mutable unsigned long mBoundaryRevision = 0;
 
     bool mBitAccurate = true;
     bool mFloatingPoint = false;

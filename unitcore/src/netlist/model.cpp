@@ -163,15 +163,20 @@ void CModel::checkMade(const char* what) const {
     UNITCORE_CHECK(mMade, (std::string(what) + ": model '" + mName + "' is not made").c_str());
 }
 
-std::vector<CInOutBase*> CModel::getBoundaryUnits() const {
-    std::vector<CInOutBase*> units;
+const std::vector<CInOutBase*>& CModel::boundaryUnitList() const {
+    if (mBoundaryUnitsKnown && mBoundaryRevision == mRevision) return mBoundaryUnits;
+    mBoundaryUnits.clear();
     for (const auto& unit : mUnits)
-        if (auto* io = dynamic_cast<CInOutBase*>(unit.get())) units.push_back(io);
-    return units;
+        if (auto* io = dynamic_cast<CInOutBase*>(unit.get())) mBoundaryUnits.push_back(io);
+    mBoundaryUnitsKnown = true;
+    mBoundaryRevision = mRevision;
+    return mBoundaryUnits;
 }
 
+std::vector<CInOutBase*> CModel::getBoundaryUnits() const { return boundaryUnitList(); }
+
 const CInOutBase* CModel::boundaryUnit(const std::string& path) const {
-    for (const CInOutBase* io : getBoundaryUnits())
+    for (const CInOutBase* io : boundaryUnitList())
         if (io->getGroupName() == path || io->recordsFor(path)) return io;
     return nullptr;
 }
