@@ -400,6 +400,23 @@ TEST(TestBenches, RangeReductionAcceptsTheFaithfulTurnsBelowOne) {
     }
 }
 
+// Cores that take -correctRounding where their parameters make them
+// correctly rounded: the single-path adder's ties to even, a table of
+// results rounded once, inputs and products the result holds exactly. The
+// report states rounding to nearest and GHDL passes each.
+TEST(TestBenches, CorrectlyRoundedCoresOfTheirParametersPass) {
+    for (const char* command :
+         {"FPAddExpert 5 10 1 0 1", "FPMulExpert 8 23 8 23 5 10 1", "FXPSqrt 11 5 8", "FXPReciprocal 8 6 1 6",
+          "FXPToFP 25 10 1 8 23", "FXPTruncMult 8 8 16", "FXPConstMultExpert 16 8 1 2.5 25", "FPLdExp 5 10 8"}) {
+        testsupport::TempDir dir;
+        agtest::GhdlRun run;
+        agtest::runThroughGhdl(dir.path(), "-correctRounding -testbench 1000 -randomTests", command, 1000, run);
+        if (HasFatalFailure()) return;
+        EXPECT_NE(std::string::npos, run.report.find("@error 0.50@\n@rounding RNE@")) << command << "\n" << run.report;
+        EXPECT_NE(std::string::npos, run.simulation.find(" 0 mismatches")) << command << "\n" << run.simulation;
+    }
+}
+
 // A directed rounding where the core builds it: the sum of the two-input
 // adder tree, rounded once in the mode -roundType chooses. GHDL passes the
 // core, its report states the mode, and each of GHDL's responses is MPFR's
