@@ -25,6 +25,15 @@ AdderVariant readVariant(CommandContext& c, bool expert) {
     return v;
 }
 
+// The expert forms round ties to even in the single-path adder alone, away
+// from zero otherwise.
+void requireTiesToEven(CommandContext& c, const AdderVariant& v, bool expert) {
+    if (expert && (v.tieBreaksToEven != 1 || v.architecture != 0))
+        c.refuseCorrectRounding("tieBreaksToEven " + std::to_string(v.tieBreaksToEven) + " and architecture " +
+                                    std::to_string(v.architecture) + " round ties away from zero",
+                                "tieBreaksToEven 1 and architecture 0");
+}
+
 // The weights of the accumulator's bits and of the input's highest one.
 constexpr Range kAccumulatorWeights{-1024, 1024};
 
@@ -34,6 +43,7 @@ void adder(CommandContext& c, bool subtract, bool expert) {
     const Widths w = readWidths(c);
     const AdderVariant v = readVariant(c, expert);
     c.setMethod(v.architecture != 0 ? "dual path" : "single path");
+    requireTiesToEven(c, v, expert);
     c.input("a", fp(w));
     c.input("b", fp(w));
     c.output("q", fp(w));
@@ -51,6 +61,7 @@ void adderSubtracter(CommandContext& c, bool expert) {
     const Widths w = readWidths(c);
     const AdderVariant v = readVariant(c, expert);
     c.setMethod(v.architecture != 0 ? "dual path" : "single path");
+    requireTiesToEven(c, v, expert);
     c.input(expert ? "a" : "x", fp(w));
     c.input(expert ? "b" : "y", fp(w));
     c.input(expert ? "s" : "opSel", Unsigned(1));

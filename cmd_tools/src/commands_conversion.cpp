@@ -34,6 +34,14 @@ const std::vector<CommandEntry> kCommands = {
          c.identify(10, "FXPToFP");
          const FixedPoint* in = readFixedFormat(c, "w", "f", "s");
          const Widths w = readWidths(c);
+         // An input of more significant bits than the result rounds
+         // its ties away from zero.
+         const int bits = in->width() - (in->sign() ? 1 : 0);
+         if (bits > w.wF + 1)
+             c.refuseCorrectRounding(
+                 "it rounds the input's " + std::to_string(bits) + " significant bits to " + std::to_string(w.wF + 1) +
+                     ", ties away from zero",
+                 "an input of at most " + std::to_string(w.wF + 1) + " significant bits, or faithful rounding");
          c.input("a", in);
          c.output("q", fp(w));
          c.generatorUnits("fxpToFPTest", "fxpToFPTestBench", make<DMFxPToFP>(u(w.wE), u(w.wF)));

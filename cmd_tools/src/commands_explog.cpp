@@ -27,6 +27,7 @@ template <class G, class... Extra>
 void unary(CommandContext& c, int kind, const char* component, const char* unitName, const char* testbenchUnitName,
            FormatLimits limits, Extra... extra) {
     c.identify(kind, component, kPolynomial);
+    c.roundsFaithfully();
     const Widths w = readWidths(c, limits);
     if constexpr (std::is_same_v<G, DMFloatLoge> || std::is_same_v<G, DMFloatLog2>) requireLogarithmRange(c, w, 1);
     if constexpr (std::is_same_v<G, DMFloatLog10>) requireLogarithmRange(c, w, 2);
@@ -37,6 +38,7 @@ void unary(CommandContext& c, int kind, const char* component, const char* unitN
 template <class G>
 void power(CommandContext& c, int kind, const char* component, const char* unitName, const char* testbenchUnitName) {
     c.identify(kind, component, kPolynomial);
+    c.roundsFaithfully();
     const Widths w = readWidths(c, onTables(withFraction(7)));
     c.input("x", fp(w));
     c.input("y", fp(w));

@@ -2,6 +2,7 @@
 // cosine of pi x, square root, reciprocal square root and reciprocal, and
 // the CORDIC cores.
 #include <algorithm>
+#include <type_traits>
 
 #include <opmath/fixed/hw_fxp_atan2.h>
 #include <opmath/fixed/hw_fxp_inv_sqrt.h>
@@ -26,6 +27,7 @@ const char* const kSinCosPiMethod = "trigonometric identity + tables + taylor";
 void sinCosPi(CommandContext& c, const char* component, int function, const char* unitName,
               const char* testbenchUnitName) {
     c.identify(2, component, kSinCosPiMethod);
+    c.roundsFaithfully();
     // A table address needs a bit of the fraction's fIn - 2; tables of up to
     // 2^16 entries.
     const int wIn = c.integer("wIn", {3, kFixedWidths.hi}), fIn = c.integer("fIn", {3, wIn});
@@ -72,6 +74,9 @@ void methodFunction(CommandContext& c, int kind, const char* component, bool wit
             unit.getOutPort(0).setFixedPoint(false, w, fOut);
         });
     c.setMethod(generatorUnderTest<G>(c).getMethod());
+    // Only the root's and the reciprocal's single table holds the result
+    // rounded once; the reciprocal square root's is rounded twice.
+    if (std::is_same_v<G, DMFxPInvSQRT> || generatorUnderTest<G>(c).getMethod() != "tables") c.roundsFaithfully();
 }
 
 // w fIn sIn fOut, then for the expert form the LUT flag and input count,
@@ -115,6 +120,7 @@ void requireFraction(const char* word, const char* rule, int given, int read) {
 // The CORDIC core of `config`; the generator names no method.
 void cordic(CommandContext& c, const constructConfigStruct& config, const char* unitName,
             const char* testbenchUnitName) {
+    c.roundsFaithfully();
     const FixedPoint* in = fixedFormat(c.inputs().front().getType());
     const FixedPoint* out = fixedFormat(c.outputs().front().getType());
     c.generatorUnits(unitName, testbenchUnitName,
@@ -147,6 +153,7 @@ const std::vector<CommandEntry> kCommands = {
     {"FXPSin",
      [](CommandContext& c) {
          c.identify(1, "FXPSin", "polynomial approximation");
+         c.roundsFaithfully();
          // The coefficient cache holds the tables of 4 to 32 bits.
          const int precIn = c.integer("precIn", {4, 32}), precOut = c.integer("precOut", {4, 32});
          const FixedPoint* in = Fraction(precIn);

@@ -13,6 +13,7 @@ constexpr Range kFractions{-kFixedWidths.hi, 2 * kFixedWidths.hi};
 // Inputs "x" and "y", output "r", around a divider of these formats.
 void divider(CommandContext& c, const FixedPoint* x, const FixedPoint* y, const FixedPoint* r,
              DMFxPDiv::Quotient quotient) {
+    c.roundsFaithfully();
     c.input("x", x);
     c.input("y", y);
     c.output("r", r);

@@ -1,6 +1,8 @@
 // Commands of the multipliers and the shifter, built on the unit library's
 // own units: floating-point products, products by a constant, truncated
 // fixed-point products and the right shift without sticky bit.
+#include <algorithm>
+
 #include <simulation/amath.h>
 #include <unitcore/units.h>
 
@@ -20,7 +22,11 @@ void floatMultiplier(CommandContext& c, bool expert) {
         r = readWidths(c, kFormats, "wER", "wFR");
     }
     const bool faithful = c.testing().faithful;
-    const bool tiesToEven = expert ? c.integer("ieeeTieBreakRule") > 0 : !faithful;
+    const int tieBreakRule = expert ? c.integer("ieeeTieBreakRule") : 0;
+    const bool tiesToEven = expert ? tieBreakRule > 0 : !faithful;
+    if (expert && !tiesToEven)
+        c.refuseCorrectRounding("ieeeTieBreakRule " + std::to_string(tieBreakRule) + " rounds ties away from zero",
+                                "ieeeTieBreakRule 1");
     c.input("a", fp(a));
     c.input("b", fp(b));
     c.output("q", fp(r));
@@ -33,6 +39,11 @@ void floatMultiplier(CommandContext& c, bool expert) {
 // The truncated product a * b of fixed-point formats into q; the unit types
 // its ports itself.
 void truncatedMultiplier(CommandContext& c, const FixedPoint* a, const FixedPoint* b, const FixedPoint* q) {
+    const int productFraction = FixedPoint::mul(*a, *b)->fraction();
+    if (q->fraction() < productFraction)
+        c.refuseCorrectRounding("it truncates the product's " + std::to_string(productFraction) + " fraction bits to " +
+                                    std::to_string(q->fraction()),
+                                "an output of every fraction bit of the product, or faithful rounding");
     c.input("a", a);
     c.input("b", b);
     c.output("q", q);
@@ -73,8 +84,22 @@ void constantMultiplier(CommandContext& c, const FixedPoint* x, bool expert2) {
             unit.getInPort(CFxPConstMult::I_X).setFixedPoint(x->sign(), x->width(), x->fraction());
             unit.getOutPort(CFxPConstMult::O_R).setFixedPoint(r->sign(), r->width(), r->fraction());
         });
-    c.output("q", static_cast<CFxPConstMult*>(c.unitUnderTest())->getOutputFormat());
+    const FixedPoint* r = static_cast<CFxPConstMult*>(c.unitUnderTest())->getOutputFormat();
+    c.output("q", r);
     c.completeOutputs();
+    // The product is truncated onto r: exact where r holds the fraction
+    // bits of x and of the constant.
+    int constantFraction = 0;
+    if (mpfr_regular_p(k)) {
+        simulation::MPZ m;
+        const long e = mpfr_get_z_2exp(m.value, k);
+        constantFraction = static_cast<int>(std::max(0L, -(e + static_cast<long>(mpz_scan1(m.value, 0)))));
+    }
+    const int productFraction = x->fraction() + constantFraction;
+    if (r->fraction() < productFraction)
+        c.refuseCorrectRounding("it truncates the product's " + std::to_string(productFraction) + " fraction bits to " +
+                                    std::to_string(r->fraction()),
+                                "a precOut that keeps every fraction bit of the product, or faithful rounding");
 }
 
 void identifyConstantMultiplier(CommandContext& c) { c.identify(8, "FXPConstMult", "KCM"); }

@@ -29,12 +29,14 @@ const std::vector<CommandEntry> kCommands = {
     {"FPRecipSqrt",
      [](CommandContext& c) {
          c.identify(22, "FPRecipSqrt", kPolynomial);
+         c.roundsFaithfully();
          const Widths w = readWidths(c, onTables(withExponent({3, kFormats.wE.hi}, 6)));
          unaryCore(c, w, "q", "fpInvSqrtTest", "fpInvSqrtTestBench", make<DMFloatInverseSqrt>(u(w.wE), u(w.wF)));
      }},
     {"FPCbrt",
      [](CommandContext& c) {
          c.identify(24, "FPCbrt", kPolynomial);
+         c.roundsFaithfully();
          const Widths w = readWidths(c, onTables(withExponent(kReducedExponents, 6)));
          unaryCore(c, w, "q", "fpCbrtTest", "fpCbrtTestBench", make<DMFloatCbrt>(u(w.wE), u(w.wF)));
      }},
@@ -68,6 +70,7 @@ const std::vector<CommandEntry> kCommands = {
     {"FPDivSqrt",
      [](CommandContext& c) {
          c.identify(18, "FPDivSqrt", kPolynomial);
+         c.roundsFaithfully();
          const Widths w = readWidths(c, onTables(withFraction(8)));
          c.input("a", fp(w));
          c.input("b", fp(w));
@@ -79,6 +82,7 @@ const std::vector<CommandEntry> kCommands = {
     {"FPDivExpLn",
      [](CommandContext& c) {
          c.identify(18, "FPDivExpLn", kPolynomial);
+         c.roundsFaithfully();
          const Widths w = readWidths(c, onTables(withFraction(8)));
          requireLogarithmRange(c, w, 1);
          const int faithfulDivision = c.integer("Fr");

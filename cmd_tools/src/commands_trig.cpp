@@ -38,6 +38,7 @@ template <class G>
 void trigX(CommandContext& c, int kind, const char* component, const char* unitName, const char* testbenchUnitName,
            bool skipReduction, bool expert) {
     c.identify(kind, component, kPolynomial);
+    c.roundsFaithfully();
     const Widths w = readWidths(c, onTables(withExponent(kReducedExponents, 4)));
     const bool memory = expert && c.integer("useMemoryBlocks") > 0;
     unaryCore(c, w, "q", unitName, testbenchUnitName, make<G>(u(w.wE), u(w.wF), skipReduction, memory));
@@ -49,6 +50,7 @@ void multiInput(CommandContext& c, int kind, const char* component, const char* 
                 const std::vector<const char*>& inputs, const char* unitName, const char* testbenchUnitName,
                 FormatLimits limits) {
     c.identify(kind, component, method);
+    c.roundsFaithfully();
     const Widths w = readWidths(c, limits);
     for (const char* name : inputs) c.input(name, fp(w));
     c.output("q", fp(w));
@@ -59,6 +61,7 @@ template <class G>
 void unaryTrig(CommandContext& c, int kind, const char* component, const char* unitName, const char* testbenchUnitName,
                FormatLimits limits) {
     c.identify(kind, component, kPolynomial);
+    c.roundsFaithfully();
     const Widths w = readWidths(c, limits);
     unaryCore(c, w, "q", unitName, testbenchUnitName, make<G>(u(w.wE), u(w.wF)));
 }
@@ -79,6 +82,7 @@ const std::vector<CommandEntry> kCommands = {
     {"FPSinCosX",
      [](CommandContext& c) {
          c.identify(43, "FPSinCosX", kPolynomial);
+         c.roundsFaithfully();
          const Widths w = readWidths(c, onTables(withExponent(kReducedExponents, 4)));
          c.input("a", fp(w));
          c.output("s", fp(w));
@@ -169,6 +173,7 @@ const std::vector<CommandEntry> kCommands = {
      [](CommandContext& c) {
          c.identify(56, "FPRangeReduction", "mult and shift");
          c.setFaithfulChoice(true);
+         c.roundsFaithfully();
          // Turns below the normal range come out subnormal.
          c.requireSubnormals();
          const Widths w = readWidths(c, withExponent(kReducedExponents));

@@ -55,6 +55,10 @@ struct CommandObjects {
     // Why the core cannot be built with the model options' subnormal
     // support; empty when it can.
     std::string noSubnormals;
+    // Why the core is not correctly rounded to nearest with ties to even,
+    // whatever the rounding choice, and what it takes instead; empty when
+    // it is, or is built so with -correctRounding.
+    std::string noCorrectRounding;
     // The core's floating-point results are exact, or rounded in the mode
     // -roundType chooses: it is built for every mode. The others round to
     // nearest at best.
@@ -154,6 +158,15 @@ public:
     // The core is not built with subnormal support: `why` says so when the
     // model options ask for it.
     void refuseSubnormals(const std::string& why) { mSession.objects.noSubnormals = why; }
+    // The core is not correctly rounded (CommandObjects::noCorrectRounding):
+    // `why`, and what it takes instead.
+    void refuseCorrectRounding(const std::string& why, const std::string& takes) {
+        mSession.objects.noCorrectRounding = "(" + why + "); it takes " + takes;
+    }
+    // A core of faithful results, whatever the rounding choice.
+    void roundsFaithfully() {
+        refuseCorrectRounding("its results are faithful", "faithful rounding, without -correctRounding");
+    }
     // The core is built for every rounding mode (CommandObjects::everyRounding).
     void buildsEveryRounding() { mSession.objects.everyRounding = true; }
     // commandKind, componentName and, unless null, methodName.

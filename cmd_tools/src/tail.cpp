@@ -42,15 +42,20 @@ bool hasFloatingOutput(const PortSpecList& outputs) {
 }
 
 // Options the core cannot be built or tested with: subnormal support the
-// operator refuses; a directed rounding of floating-point results the core
-// does not build (fixed-point results are rounded onto their grid whatever
-// the mode); the cycle model's outputs, read as floating-point values only.
+// operator refuses; correct rounding of a core that does not build it (a
+// faithful one, or one whose ties go away from zero); a directed rounding of
+// floating-point results the core does not build (fixed-point results are
+// rounded onto their grid whatever the mode); the cycle model's outputs,
+// read as floating-point values only.
 void requireBuildableOptions(const Session& s) {
     const CommandObjects& o = s.objects;
     if (s.modelOptions.subnormals && !o.noSubnormals.empty())
         throw RunError("    " + o.word + ": no subnormal support (-subnormals 1): " + o.noSubnormals + "\n");
     static const char* const kDirected[] = {nullptr, "downward", "upward", "toward zero"};
     const int rounding = statedRounding(s.testing);
+    if (rounding >= 0 && !o.noCorrectRounding.empty())
+        throw RunError("    -correctRounding: " + o.word + " builds no correctly rounded core " + o.noCorrectRounding +
+                       "\n");
     if (rounding > kRoundNearestEven && !o.everyRounding && hasFloatingOutput(o.outputs))
         throw RunError("    -roundType: " + o.word + " builds no rounding " + kDirected[rounding] + " (" +
                        std::to_string(rounding) + "); with -correctRounding it takes -roundType 0 (to nearest)\n");

@@ -400,6 +400,42 @@ TEST(TestBenches, RangeReductionAcceptsTheFaithfulTurnsBelowOne) {
     }
 }
 
+// Cores that take -correctRounding where their parameters make them
+// correctly rounded: the single-path adder's ties to even, a table of
+// results rounded once, inputs and products the result holds exactly. The
+// report states rounding to nearest and GHDL passes each; the adder's sums
+// are MPFR's.
+TEST(TestBenches, CorrectlyRoundedCoresOfTheirParametersPass) {
+    for (const char* command :
+         {"FPAddExpert 5 10 1 0 1", "FPMulExpert 8 23 8 23 5 10 1", "FXPSqrt 11 5 8", "FXPReciprocal 8 6 1 6",
+          "FXPToFP 25 10 1 8 23", "FXPTruncMult 8 8 16", "FXPConstMultExpert 16 8 1 2.5 25", "FPLdExp 5 10 8"}) {
+        testsupport::TempDir dir;
+        agtest::GhdlRun run;
+        agtest::runThroughGhdl(dir.path(), "-correctRounding -testbench 1000 -randomTests", command, 1000, run);
+        if (HasFatalFailure()) return;
+        EXPECT_NE(std::string::npos, run.report.find("@error 0.50@\n@rounding RNE@")) << command << "\n" << run.report;
+        EXPECT_NE(std::string::npos, run.simulation.find(" 0 mismatches")) << command << "\n" << run.simulation;
+        if (std::string(command) != "FPAddExpert 5 10 1 0 1") continue;
+        // The sum is MPFR's, rounded to nearest even, wherever that is a
+        // normal number of the format.
+        const testsupport::IeeeFormat f{5, 10};
+        int checked = 0;
+        testsupport::Mpfr a(f.wF + 1), b(f.wF + 1), exact(100), r(f.wF + 1);
+        for (size_t n = 0; n < run.stimuli.size(); ++n) {
+            agtest::ieeeValue(a, run.stimuli[n][2], f.wE, f.wF);
+            agtest::ieeeValue(b, run.stimuli[n][3], f.wE, f.wF);
+            if (!mpfr_number_p(a) || !mpfr_number_p(b)) continue;
+            mpfr_add(exact, a, b, MPFR_RNDN);  // exact at 100 bits
+            mpfr_set(r, exact, MPFR_RNDN);
+            if (!mpfr_regular_p(r) || mpfr_get_exp(r) - 1 < f.emin() || mpfr_get_exp(r) - 1 > f.bias()) continue;
+            ++checked;
+            EXPECT_EQ(imageOf(r, f), run.responses[n][2]) << run.stimuli[n][2] << " " << run.stimuli[n][3];
+            if (HasFailure()) return;
+        }
+        EXPECT_GT(checked, 500);
+    }
+}
+
 // A directed rounding where the core builds it: the sum of the two-input
 // adder tree, rounded once in the mode -roundType chooses. GHDL passes the
 // core, its report states the mode, and each of GHDL's responses is MPFR's

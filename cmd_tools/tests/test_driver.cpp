@@ -362,6 +362,83 @@ TEST(Driver, DirectedRoundingsTheCoresDoNotBuildAreRefused) {
             << command;
 }
 
+// Correct rounding asked of a core that does not build it (faithful
+// results, ties away from zero, a truncated or rounded fixed-point result)
+// is refused before anything is written, in half and single precision and
+// with a directed mode as well; the same cores take faithful rounding.
+TEST(Driver, CorrectRoundingTheCoresDoNotBuildIsRefused) {
+    const std::string faithful = "(its results are faithful); it takes faithful rounding, without -correctRounding\n";
+    struct Case {
+        const char* command;
+        std::string message;  // after "-correctRounding: <word> builds no correctly rounded core "
+    };
+    const Case refused[] = {
+        {"FPSinX 5 10", faithful},
+        {"FPSinCosX 8 23", faithful},
+        {"FPTanPiX 8 23", faithful},
+        {"FPArctan2 5 10", faithful},
+        {"FPHypot 8 23", faithful},
+        {"FPHypot3d 5 10", faithful},
+        {"FPRangeReduction 5 10", faithful},
+        {"FPExp 8 23", faithful},
+        {"FPLn 5 10", faithful},
+        {"FPPow 8 23", faithful},
+        {"FPCbrt 5 10", faithful},
+        {"FPRecipSqrt 8 23", faithful},
+        {"FPDivSqrt 5 10", faithful},
+        {"FPDivExpLn 8 23 1 1", faithful},
+        {"FXPSin 16 16", faithful},
+        {"FXPSinCosPi 16 14 1 16 10", faithful},
+        {"FXPSqrt 16 8 8", faithful},
+        {"FXPInvSqrt 10 5 8", faithful},
+        {"FXPReciprocalExpert 28 14 0 20 0 1", faithful},
+        {"FXPAtan2 16 14 0 12", faithful},
+        {"FXPVecRotate 16 14 1 12 0", faithful},
+        {"FXPDivUI 8", faithful},
+        {"FXPDivS 16 8 16 8 16 8", faithful},
+        {"FPAddExpert 5 10 0 0 0",
+         "(tieBreaksToEven 0 and architecture 0 round ties away from zero); it takes tieBreaksToEven 1 and "
+         "architecture 0\n"},
+        {"FPAddSubExpert 8 23 1 1 0",
+         "(tieBreaksToEven 1 and architecture 1 round ties away from zero); it takes tieBreaksToEven 1 and "
+         "architecture 0\n"},
+        {"FPMulExpert 5 10 5 10 5 10 0",
+         "(ieeeTieBreakRule 0 rounds ties away from zero); it takes ieeeTieBreakRule 1\n"},
+        {"FXPToFP 16 8 1 5 10",
+         "(it rounds the input's 15 significant bits to 11, ties away from zero); it takes an input of at most 11 "
+         "significant bits, or faithful rounding\n"},
+        {"FXPTruncMult 16 16 16",
+         "(it truncates the product's 32 fraction bits to 16); it takes an output of every fraction bit of the "
+         "product, or faithful rounding\n"},
+        {"FXPConstMult 16 3.14159 16",
+         "(it truncates the product's 50 fraction bits to -2); it takes a precOut that keeps every fraction bit of "
+         "the product, or faithful rounding\n"},
+    };
+    std::vector<std::string> arguments, messages;
+    for (const Case& c : refused)
+        for (const char* options : {"-correctRounding", "-correctRounding -roundType 2"}) {
+            arguments.push_back(std::string("-vsimToFile -testbench 100 -randomTests -printMachineReadable ") +
+                                options + " " + c.command);
+            const std::string word(c.command, std::string(c.command).find(' '));
+            messages.push_back("    -correctRounding: " + word + " builds no correctly rounded core " + c.message);
+        }
+    std::vector<ErrorCase> cases;
+    for (size_t k = 0; k < arguments.size(); ++k) cases.push_back({arguments[k].c_str(), messages[k], false});
+    expectUserErrors(cases);
+    testsupport::TempDir dir;
+    for (const Case& c : refused)
+        EXPECT_EQ(0, agtest::arithgen(dir.path(), std::string("-noFileGenerate ") + c.command).status) << c.command;
+    // Where the parameters make the core correctly rounded it takes
+    // -correctRounding: the single-path adder's ties to even, a table of
+    // results rounded once, inputs and products the result holds exactly.
+    for (const char* command :
+         {"FPAddExpert 5 10 1 0 1", "FPMulExpert 8 23 8 23 5 10 1", "FXPSqrt 11 5 8", "FXPReciprocal 8 6 1 6",
+          "FXPToFP 24 10 0 8 23", "FXPToFP 25 10 1 8 23", "FXPTruncMult 8 8 16", "FXPConstMult 8 3 16",
+          "FXPConstMultExpert 16 8 1 2.5 25", "FPLdExp 8 23 8", "FPFoldedALUNR 5 10"})
+        EXPECT_EQ(0, agtest::arithgen(dir.path(), std::string("-noFileGenerate -correctRounding ") + command).status)
+            << command;
+}
+
 // Parameters outside what the command's operator is built for, and option
 // values the run cannot use, are refused before anything is built: one line
 // names the parameter and what it may be.
@@ -528,7 +605,8 @@ TEST(Driver, DefaultBudgetsAreTheStatedBounds) {
         {"FPSqrt 8 23", "@error 1.00@"},
         {"FPDiv 8 23 0", "@error 1.00@"},
         {"FXPDivUI 8", "@error 1.00@"},
-        {"-correctRounding FPExp 8 23", "@error 0.50@"},
+        // Correct rounding, of the cores that build it.
+        {"-correctRounding FPSqrt 8 23", "@error 0.50@"},
         {"-error 1 FPExp 8 23", "@error 1.00@"},
     };
     for (const auto& [command, line] : cases) {
