@@ -7,6 +7,7 @@
 #include <CoinModel.hpp>
 
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -55,8 +56,17 @@ public:
     // Whether the starts meet every row and column bound.
     bool satisfiedBy(const std::vector<double>& starts) const;
     // Each start as early as the rows allow: no later than in any solution,
-    // so within every upper bound whenever a solution exists.
-    std::vector<int> earliestStarts() const;
+    // so within every upper bound whenever a solution exists. None when the
+    // rows themselves allow no solution (a cycle of positive delay).
+    std::optional<std::vector<int>> earliestStarts() const;
+    // The model with each start bounded below by its earliest, and fixed
+    // there where the objective counts it: the same optima, as every start
+    // is at least its earliest and the earliest starts, all together, are
+    // optimal (no objective term is negative). The solver begins at the
+    // optimum, and its presolve, which walked the chains of rows from the
+    // bounds a row a round and took most of a large solve, has far fewer
+    // left to walk.
+    CoinModel modelFrom(const std::vector<int>& earliest) const;
 
 private:
     struct Row {
@@ -124,7 +134,8 @@ public:
     static void findInputAndOutput(const std::vector<const Operation*>& ops, const Operation*& inputOp,
                                    const Operation*& outputOp);
     static ColumnMap columnsOf(const std::vector<const Operation*>& ops);
-    // Solves the program; false when it has no proven optimum. The solution
+    // Solves the program; false when it has no proven optimum, or when its
+    // earliest starts show it has no solution at all. The solution
     // must meet every row and bound once rounded to whole cycles. A start
     // that no objective term pins may come back anywhere above its earliest
     // cycle (even at the solver's infinity): every start is read as the
