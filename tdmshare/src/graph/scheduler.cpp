@@ -129,16 +129,6 @@ std::optional<std::vector<int>> SchedulingProgram::earliestStarts() const {
     return std::vector<int>(start.begin(), start.end());
 }
 
-CoinModel SchedulingProgram::modelFrom(const std::vector<int>& earliest) const {
-    CoinModel model = mModel;
-    for (std::size_t c = 0; c < earliest.size(); ++c) {
-        const int column = static_cast<int>(c);
-        model.setColumnLower(column, earliest[c]);
-        if (mModel.getColumnObjective(column) > 0) model.setColumnUpper(column, earliest[c]);
-    }
-    return model;
-}
-
 // ------------------------------------------------------------ one solve
 
 namespace {
@@ -340,7 +330,7 @@ bool BasicSchedulerImpl::solve(const SchedulingProgram& program, const std::vect
     {
         const SolverSignals signals;
         const auto start = std::chrono::steady_clock::now();
-        ILPSolve ilp(program.modelFrom(*earliest));
+        ILPSolve ilp(program.model());
         ilp.solver().initialSolve();
         gSolverSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         if (!ilp.solver().isProvenOptimal()) return false;

@@ -59,14 +59,6 @@ public:
     // so within every upper bound whenever a solution exists. None when the
     // rows themselves allow no solution (a cycle of positive delay).
     std::optional<std::vector<int>> earliestStarts() const;
-    // The model with each start bounded below by its earliest, and fixed
-    // there where the objective counts it: the same optima, as every start
-    // is at least its earliest and the earliest starts, all together, are
-    // optimal (no objective term is negative). The solver begins at the
-    // optimum, and its presolve, which walked the chains of rows from the
-    // bounds a row a round and took most of a large solve, has far fewer
-    // left to walk.
-    CoinModel modelFrom(const std::vector<int>& earliest) const;
 
 private:
     struct Row {
