@@ -129,6 +129,14 @@ std::optional<std::vector<int>> SchedulingProgram::earliestStarts() const {
     return std::vector<int>(start.begin(), start.end());
 }
 
+CoinModel SchedulingProgram::solverModel() const {
+    CoinModel model = mModel;
+    const int columns = static_cast<int>(mColumnUpper.size());
+    for (int column = 0; column < columns; ++column)
+        if (model.getColumnObjective(column) == 0) model.setColumnObjective(column, 1.0 / columns);
+    return model;
+}
+
 // ------------------------------------------------------------ one solve
 
 namespace {
@@ -330,7 +338,7 @@ bool BasicSchedulerImpl::solve(const SchedulingProgram& program, const std::vect
     {
         const SolverSignals signals;
         const auto start = std::chrono::steady_clock::now();
-        ILPSolve ilp(program.model());
+        ILPSolve ilp(program.solverModel());
         ilp.solver().initialSolve();
         gSolverSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         if (!ilp.solver().isProvenOptimal()) return false;

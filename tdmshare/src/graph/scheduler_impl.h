@@ -52,6 +52,13 @@ public:
     void setColumnObjective(int column, double objective) { mModel.setColumnObjective(column, objective); }
     void setMinimise() { mModel.setOptimizationDirection(1.0); }
     const CoinModel& model() const { return mModel; }
+    // The model as the solver gets it: every start the objective does not
+    // count costs 1 / columns. Its one optimum is the earliest starts, an
+    // optimum of the model itself (the earliest starts are each as early as
+    // a start can be, and no objective term is negative), and the solver's
+    // presolve, which takes a costless start to a bound, drops its rows and
+    // looks again, a chain of rows a round, has no costless start to walk.
+    CoinModel solverModel() const;
 
     // Whether the starts meet every row and column bound.
     bool satisfiedBy(const std::vector<double>& starts) const;
