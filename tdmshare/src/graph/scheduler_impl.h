@@ -51,7 +51,6 @@ public:
     void tightenColumnUpper(int column, double upper);
     void setColumnObjective(int column, double objective) { mModel.setColumnObjective(column, objective); }
     void setMinimise() { mModel.setOptimizationDirection(1.0); }
-    const CoinModel& model() const { return mModel; }
     // The model as the solver gets it: every start the objective does not
     // count costs 1 / columns. Its one optimum is the earliest starts, an
     // optimum of the model itself (the earliest starts are each as early as
