@@ -36,6 +36,14 @@
 //                     "ratio_cost_per_op_growth", the larger of the two
 //                     decades' growth of the seconds per operation, against
 //                     its target (1.5), and each run's seconds.
+//   BM_ConsoleGrowthAtFactor  the same at 131,072 cycles a sample, where the
+//                     scheduling programs are largest against the period:
+//                     filters of 1,282 and 12,802 taps (8,972 and 89,612
+//                     operations) one after the other in each repetition;
+//                     "ratio_cost_per_op_growth", the larger one's seconds
+//                     per operation over the smaller one's, against its
+//                     target (1.5), and each run's seconds. It takes
+//                     minutes; --benchmark_filter=AtFactor runs it alone.
 //   BM_RomProgramming 200 ROMs of P = 4,096 words (half of them zero-default,
 //                     half sparse) specified word by word and written into
 //                     their tables, beside the same tables built as kit
@@ -306,6 +314,30 @@ void BM_ConsoleGrowth(benchmark::State& state) {
     state.counters["target_cost_per_op_growth"] = 1.5;
 }
 
+void BM_ConsoleGrowthAtFactor(benchmark::State& state) {
+    const int factor = 131072;
+    const int taps[] = {1282, 12802};
+    testsupport::TempDir dir;
+    const std::string files[] = {firFile(dir, taps[0], factor), firFile(dir, taps[1], factor)};
+    double seconds[2] = {};
+    for (auto _ : state) {
+        for (int k = 0; k < 2; ++k) {
+            testsupport::TempDir output;
+            const ConsoleRun run = runConsole(files[k], output.file("out"));
+            if (run.status != 0) {
+                state.SkipWithError("fsdkgen failed");
+                return;
+            }
+            seconds[k] = run.seconds;
+        }
+        state.SetIterationTime(seconds[0] + seconds[1]);
+    }
+    for (int k = 0; k < 2; ++k) state.counters["seconds_" + std::to_string(taps[k]) + "_taps"] = seconds[k];
+    state.counters["ratio_cost_per_op_growth"] =
+        (seconds[1] / operationsOf(taps[1])) / (seconds[0] / operationsOf(taps[0]));
+    state.counters["target_cost_per_op_growth"] = 1.5;
+}
+
 const int kRoms = 200;
 const int kLength = 4096;
 
@@ -402,6 +434,11 @@ BENCHMARK(BM_ConsoleGrowth)
     ->Arg(1024)
     ->Arg(4096)
     ->ArgNames({"P"})
+    ->Iterations(1)
+    ->Repetitions(simbench::kVerdictRepetitions)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ConsoleGrowthAtFactor)
     ->Iterations(1)
     ->Repetitions(simbench::kVerdictRepetitions)
     ->UseManualTime()

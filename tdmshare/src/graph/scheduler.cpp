@@ -94,7 +94,7 @@ bool SchedulingProgram::satisfiedBy(const std::vector<double>& starts) const {
 // The longest paths from 0 over the rows, in topological order; rows in a
 // cycle (none of positive weight when a solution exists) are relaxed until
 // they settle.
-std::vector<int> SchedulingProgram::earliestStarts() const {
+std::optional<std::vector<int>> SchedulingProgram::earliestStarts() const {
     const std::size_t n = mColumnUpper.size();
     std::vector<std::vector<const Row*>> outgoing(n);
     std::vector<int> pending(n, 0);
@@ -125,8 +125,16 @@ std::vector<int> SchedulingProgram::earliestStarts() const {
                 changed = true;
             }
     }
-    TDMSHARE_REQUIRE(!changed, "earliestStartsSettle");
+    if (changed) return std::nullopt;
     return std::vector<int>(start.begin(), start.end());
+}
+
+CoinModel SchedulingProgram::solverModel() const {
+    CoinModel model = mModel;
+    const int columns = static_cast<int>(mColumnUpper.size());
+    for (int column = 0; column < columns; ++column)
+        if (model.getColumnObjective(column) == 0) model.setColumnObjective(column, 1.0 / columns);
+    return model;
 }
 
 // ------------------------------------------------------------ one solve
@@ -322,11 +330,15 @@ double schedulerSolverSeconds() { return gSolverSeconds; }
 
 bool BasicSchedulerImpl::solve(const SchedulingProgram& program, const std::vector<const Operation*>& ops,
                                StartMap& starts) {
+    // The least solution of the rows: when it breaks a bound, or the rows
+    // allow none, neither does the program.
+    const std::optional<std::vector<int>> earliest = program.earliestStarts();
+    if (!earliest || !program.satisfiedBy(std::vector<double>(earliest->begin(), earliest->end()))) return false;
     std::vector<double> solution;
     {
         const SolverSignals signals;
         const auto start = std::chrono::steady_clock::now();
-        ILPSolve ilp(program.model());
+        ILPSolve ilp(program.solverModel());
         ilp.solver().initialSolve();
         gSolverSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         if (!ilp.solver().isProvenOptimal()) return false;
@@ -336,10 +348,7 @@ bool BasicSchedulerImpl::solve(const SchedulingProgram& program, const std::vect
     // Rounding takes the solver's noise; a solution that still breaks a row
     // or a bound is the solver's fault and is not moved into place.
     TDMSHARE_REQUIRE(program.satisfiedBy(solution), "program.satisfiedBy(solution)");
-    const std::vector<int> earliest = program.earliestStarts();
-    TDMSHARE_REQUIRE(program.satisfiedBy(std::vector<double>(earliest.begin(), earliest.end())),
-                     "program.satisfiedBy(earliest)");
-    for (std::size_t i = 0; i < ops.size(); ++i) starts[ops[i]] = earliest[i];
+    for (std::size_t i = 0; i < ops.size(); ++i) starts[ops[i]] = (*earliest)[i];
     return true;
 }
 
@@ -493,9 +502,10 @@ void SchedulerImpl::generateSchedule(Schedule* schedule) const {
     if (mOrder) {
         // The early program is this one without the unit rows; its solution
         // starts every operation at the earliest its rows allow.
-        const std::vector<int> earliest = program.earliestStarts();
+        const std::optional<std::vector<int>> earliest = program.earliestStarts();
+        TDMSHARE_REQUIRE(earliest, "earliestStartsSettle");
         for (std::size_t i = 0; i < ops.size(); ++i) early[ops[i]] = mOrder->getScheduleTime(*ops[i]);
-        schedule->setUnconstrainedLatency(std::min(earliest[columns.at(outputOp)], mBase.getLatencyBound()));
+        schedule->setUnconstrainedLatency(std::min((*earliest)[columns.at(outputOp)], mBase.getLatencyBound()));
     } else {
         early = mBase.generateSimpleSchedule(ops, inputOp, outputOp, mBase.getLatencyBound());
         schedule->setUnconstrainedLatency(early.at(outputOp));

@@ -7,6 +7,7 @@
 #include <CoinModel.hpp>
 
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -50,13 +51,20 @@ public:
     void tightenColumnUpper(int column, double upper);
     void setColumnObjective(int column, double objective) { mModel.setColumnObjective(column, objective); }
     void setMinimise() { mModel.setOptimizationDirection(1.0); }
-    const CoinModel& model() const { return mModel; }
+    // The model as the solver gets it: every start the objective does not
+    // count costs 1 / columns. Its one optimum is the earliest starts, an
+    // optimum of the model itself (the earliest starts are each as early as
+    // a start can be, and no objective term is negative), and the solver's
+    // presolve, which takes a costless start to a bound, drops its rows and
+    // looks again, a chain of rows a round, has no costless start to walk.
+    CoinModel solverModel() const;
 
     // Whether the starts meet every row and column bound.
     bool satisfiedBy(const std::vector<double>& starts) const;
     // Each start as early as the rows allow: no later than in any solution,
-    // so within every upper bound whenever a solution exists.
-    std::vector<int> earliestStarts() const;
+    // so within every upper bound whenever a solution exists. None when the
+    // rows themselves allow no solution (a cycle of positive delay).
+    std::optional<std::vector<int>> earliestStarts() const;
 
 private:
     struct Row {
@@ -124,7 +132,8 @@ public:
     static void findInputAndOutput(const std::vector<const Operation*>& ops, const Operation*& inputOp,
                                    const Operation*& outputOp);
     static ColumnMap columnsOf(const std::vector<const Operation*>& ops);
-    // Solves the program; false when it has no proven optimum. The solution
+    // Solves the program; false when it has no proven optimum, or when its
+    // earliest starts show it has no solution at all. The solution
     // must meet every row and bound once rounded to whole cycles. A start
     // that no objective term pins may come back anywhere above its earliest
     // cycle (even at the solver's infinity): every start is read as the

@@ -292,6 +292,31 @@ TEST_F(ConstrainedSchedulerTest, UnitsThatCannotMeetTheBoundFailWithoutASchedule
               "schedule != NULL");
 }
 
+// An order that puts a consumer before its driver on their one unit leaves
+// the rows a cycle that no starts meet.
+TEST_F(ConstrainedSchedulerTest, AnOrderAgainstTheDataFlowFailsWithoutASchedule) {
+    Operation* in = input();
+    Operation* a = unit(5);
+    Operation* b = unit(5);
+    Operation* out = output();
+    graph().addConnection(in, 0, a, 0);
+    graph().addConnection(a, 0, b, 0);
+    graph().addConnection(b, 0, out, 0);
+    const auto early = BasicAlgorithmScheduler(graph(), 1, 1024, 1000).generateSchedule();
+    const FuAllocation units = allocate(1, *early);
+    ASSERT_EQ(units.getFuDescription(a), units.getFuDescription(b));
+    const auto run = [&](const Schedule& order) {
+        return FuConstrainedScheduler(graph(), database->getAllFunctionalUnits(), units, 1024, 1, 1000, false, &order)
+            .runScheduler()
+            .hasPassed();
+    };
+    EXPECT_TRUE(run(*early));
+    Schedule reversed;
+    for (const auto& [op, t] : std::vector<std::pair<const Operation*, int>>{{in, 0}, {b, 0}, {a, 1}, {out, 20}})
+        reversed.setScheduleTime(*op, t);
+    EXPECT_FALSE(run(reversed));
+}
+
 TEST_F(ConstrainedSchedulerTest, DualMemoryVariablesWriteThreeLaterAndAreReadFourLater) {
     Operation* in = input();
     Operation* a = unit(2);
