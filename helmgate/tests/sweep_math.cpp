@@ -138,6 +138,32 @@ std::vector<mpq_class> productOf(const Inputs& in, const Signal& out) {
     });
 }
 
+// A value rounded to nearest, ties to even, onto the fraction bits of a
+// fixed-point type and clamped into its range.
+mpq_class roundedInto(const mpq_class& v, const NumType& t) {
+    const mpq_class q = scaled(v, t.fraction);
+    mpz_class n;
+    mpz_fdiv_q(n.get_mpz_t(), q.get_num_mpz_t(), q.get_den_mpz_t());
+    const mpq_class rest = q - n;
+    if (rest > mpq_class(1, 2) || (rest == mpq_class(1, 2) && mpz_odd_p(n.get_mpz_t()))) ++n;
+    mpz_class low = 0, high;
+    mpz_ui_pow_ui(high.get_mpz_t(), 2, static_cast<unsigned long>(t.isSigned ? t.bits - 1 : t.bits));
+    if (t.isSigned) low = -high;
+    n = std::max(low, std::min(mpz_class(high - 1), n));
+    return scaled(mpq_class(n), -t.fraction);
+}
+
+StepFunction constantProductOf(double re, double im) {
+    return [re, im](const Inputs& in, const Signal& out) {
+        // A double is a binary fraction: its value converts exactly.
+        const mpq_class a(re), b(im);
+        return elementwise(in, out, [&](const std::vector<Operand>& at) {
+            const mpq_class x = at[0].value(), y = at[0].value(true);
+            return std::make_pair(roundedInto(x * a - y * b, out.type), roundedInto(x * b + y * a, out.type));
+        });
+    };
+}
+
 std::vector<mpq_class> scalarProductOf(const Inputs& in, const Signal&) {
     mpq_class sum = 0;
     for (std::size_t e = 0; e < in[0].size(); ++e) sum += in[0][e].value() * in[1][e].value();

@@ -40,6 +40,9 @@ std::vector<mpq_class> differenceOf(const std::vector<std::vector<Operand>>& in,
 // Control, a, b: a + b when the control is not 0, else a - b.
 std::vector<mpq_class> addSubOf(const std::vector<std::vector<Operand>>& in, const Signal& out);
 std::vector<mpq_class> productOf(const std::vector<std::vector<Operand>>& in, const Signal& out);
+// Input 0 times the constant re + im i (exact binary values), rounded to
+// nearest with ties to even into the output's type and saturated.
+StepFunction constantProductOf(double re, double im = 0);
 std::vector<mpq_class> scalarProductOf(const std::vector<std::vector<Operand>>& in, const Signal& out);
 std::vector<mpq_class> negationOf(const std::vector<std::vector<Operand>>& in, const Signal& out);
 std::vector<mpq_class> absoluteOf(const std::vector<std::vector<Operand>>& in, const Signal& out);

@@ -347,16 +347,34 @@ private:
     }
 
     // A memory read and written beyond its entries, a complex product into
-    // an explicit type, or a kind whose word its readers see.
+    // an explicit type, a product by a constant, or a kind whose word its
+    // readers see.
     void storageOrWords(int room) {
-        switch (draw(4)) {
+        switch (draw(5)) {
             case 0:
                 return room >= 4 ? memory() : word();
             case 1:
                 return complexProduct();
+            case 2:
+                return constantProduct();
             default:
                 return word();
         }
+    }
+
+    // A value times a constant that no short binary fraction holds, or, for
+    // fixed point, a complex one (exact or not), sometimes into an explicit
+    // type.
+    void constantProduct() {
+        const char* const constants[] = {"1.3", "-0.3", "1.25-0.75i", "1.3+0.7i"};
+        const std::size_t a = static_cast<std::size_t>(&pick() - mValues.data());
+        const Value v = mValues[a];
+        const std::string c = constants[draw(v.isFloat ? 2 : std::size(constants))];
+        read(a, add("ConstMult", 1, 1, c, "value='" + c + "'"), 1);
+        std::string type = v.type;
+        if (!v.isFloat && chance(2)) typed(type = kFixedTargets[draw(std::size(kFixedTargets))]);
+        mValues.emplace_back(End{mModel.design.blocks.back().name, 1}, v.isFloat, type, v.width);
+        mValues.back().complex = c.find('i') != std::string::npos;
     }
 
     // A scalar converted into a 3-bit address, so that a memory of 5

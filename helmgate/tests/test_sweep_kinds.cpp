@@ -613,6 +613,56 @@ TEST_F(TypedComplexProducts, RoundOnceIntoTheirType) {
     }
 }
 
+// Products by constants that a short binary fraction does not hold (1.3)
+// or that are complex, exact ones included: the input times the constant
+// as a double, put into the output's type once, as fixed-point results
+// held to that definition in exact integers, and floats as they simulate.
+class ConstantProducts : public ControlBlockTest {};
+
+TEST_F(ConstantProducts, RoundOnceIntoTheirType) {
+    struct Row {
+        const char* constant;
+        double re, im;
+        const char* input;
+        bool complexInput;
+        const char* type;  // an explicit output type, or "" for the input's
+    };
+    const Row rows[] = {
+        {"1.3", 1.3, 0, "sfix16_En8", false, ""},
+        {"1.3", 1.3, 0, "sfix32_En16", false, ""},
+        {"1.3", 1.3, 0, "sfix16_En8", false, "sfix20_En6"},
+        {"-0.3", -0.3, 0, "ufix9", false, "sfix24_En12"},
+        {"1.3", 1.3, 0, "sfix16_En8", true, ""},
+        {"1.25-0.75i", 1.25, -0.75, "sfix16_En8", false, ""},
+        {"1.25-0.75i", 1.25, -0.75, "sfix16_En8", true, ""},
+        {"1.25-0.75i", 1.25, -0.75, "sfix16_En8", true, "sfix20_En6"},
+        {"1.3+0.7i", 1.3, 0.7, "sfix16_En8", true, ""},
+        {"1.3+0.7i", 1.3, 0.7, "sfix32_En16", true, ""},
+        {"1.3", 1.3, 0, "single", false, ""},
+        {"1.3", 1.3, 0, "double", false, ""},
+        {"1.3", 1.3, 0, "float16_m10", false, ""},
+        {"1.25-0.75i", 1.25, -0.75, "single", true, ""},
+        {"1.3+0.7i", 1.3, 0.7, "float26_m17", true, ""},
+    };
+    for (const Row& r : rows) {
+        const std::string label = std::string(r.input) + (r.complexInput ? " complex" : "") + " times " + r.constant +
+                                  (*r.type ? std::string(" into ") + r.type : std::string());
+        std::mt19937_64 random(seedOf(label));
+        Design d;
+        d.inputs = {Signal{numType(r.input), 1, r.complexInput}};
+        Block product = block("ConstMult", 1, 1, r.constant, std::string("value='") + r.constant + "'");
+        if (*r.type) {
+            product.mode = "0";
+            product.type = std::string("'") + r.type + "'";
+        }
+        d.blocks = {product};
+        d.lines = {{{"GPIn", 1}, {"B", 1}}, {{"B", 1}, {"GPOut", 1}}};
+        d.steps = 200;
+        expectGeneratedAsSimulated(host, d, {randomStream(d.inputs[0], d.steps, random)}, label, {},
+                                   exactly(constantProductOf(r.re, r.im)));
+    }
+}
+
 // A feedback loop of scalars (y = x + y delayed, the sum converted) beside
 // a vector on another output: no neighbour settles the loop's shape, so it
 // is left to the defaults, and the vector must not widen it; its output

@@ -17,6 +17,7 @@
 #include <simulation/amath.h>
 #include <simulation/rounding_ops.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 
@@ -208,14 +209,17 @@ int fractionBitsOf(double value) {
 }
 
 // A fixed-point product by one constant is made wide enough to hold its
-// exact value: the input's fraction bits and the constant's.
+// exact value: the input's fraction bits and the constant's (of both parts
+// of a complex one, whose partial products the unrolling gives this type,
+// so that their sum is exact too).
 void setExactProduct(const TPrimBlock& block, Block& design, Context* ctx) {
-    if (block.inputs().empty() || block.outputs().empty() || block.getValue().count() != 1 ||
-        block.getValue().isComplex())
-        return;
+    const MatrixParam& value = block.getValue();
+    if (block.inputs().empty() || block.outputs().empty() || value.count() != 1) return;
     const NumTypeSpec input = block.inputs()[0]->elementType();
     if (!input.isFixed() || !block.outputs()[0]->elementType().isFixed()) return;
-    const int fraction = input.fracBits() + fractionBitsOf(block.getValue().realData()[0]);
+    int constantFraction = fractionBitsOf(value.realData()[0]);
+    if (value.isComplex()) constantFraction = std::max(constantFraction, fractionBitsOf(value.imagData()[0]));
+    const int fraction = input.fracBits() + constantFraction;
     design.setParam(
         A_OUTPUT_PRECISION.get(ctx),
         PureTupleValue::get(A_FRACTION_SPECIFIED.get(ctx), NumTypeSpec::ufixed(1, fraction).toValue(ctx), ctx));

@@ -13,6 +13,10 @@
 #include <simulation/constmult_ops.h>
 #include <unitcore/messages.h>
 
+#include <algorithm>
+#include <climits>
+#include <cmath>
+
 using simulation::FixedRef;
 using simulation::PConstMult;
 using simulation::PConstMultReIm;
@@ -75,6 +79,25 @@ std::unique_ptr<ComplexDelegate> constantDelegate(ConstantCase c, POperatorInfo&
     auto op = std::make_unique<CxDComponentwise<typename Forms::Unary>>(PartDescriptions{re, im});
     op->realIfNoImag = true;
     return op;
+}
+
+// The most bits from the highest to the lowest set bit of a constant's
+// parts together (a double's exact binary value), at least one.
+int spanOf(const MatrixParam& constants) {
+    int span = 1;
+    for (std::size_t k = 0; k < constants.count(); ++k) {
+        int highest = INT_MIN, lowest = INT_MAX;
+        for (const std::vector<double>* part : {&constants.realData(), &constants.imagData()}) {
+            if (part->size() <= k || !std::isfinite((*part)[k]) || (*part)[k] == 0) continue;
+            int exponent;
+            const double mantissa = std::frexp(std::fabs((*part)[k]), &exponent);
+            const auto bits = static_cast<unsigned long long>(std::ldexp(mantissa, 53));
+            highest = std::max(highest, exponent);
+            lowest = std::min(lowest, exponent - 53 + __builtin_ctzll(bits));
+        }
+        if (highest > lowest) span = std::max(span, highest - lowest);
+    }
+    return span;
 }
 
 }  // namespace
@@ -142,18 +165,23 @@ PWorkPtr createConstMultWork(SimStruct* S, PBlockPortInfo& b) {
     } else if (complexOut(b, 0)) {
         c = complexIn(b, 0) ? ConstantCase::kComplexTimesReal : ConstantCase::kRealTimesComplex;
     }
-    // A fixed-point signal is multiplied in a float of the larger word length.
-    const auto temporary = out.isFloat() ? nullptr : temporaryFloat(inType(b, 0).width, out.width);
+    // A fixed-point signal is multiplied in a float that holds the exact
+    // product (and sum of products), so that the one rounding is the
+    // output's; single and double take their MPFR forms, which round the
+    // exact product once.
+    const auto temporary = out.isFloat() ? nullptr
+                                         : std::make_unique<simulation::VarFloatType>(
+                                               "tmpFloat", 11, inType(b, 0).width + spanOf(constants) + 1, true);
     POperatorInfo::initializeClass();
     POperatorArrayInit re(constants, out);
     if (temporary)
         re.m_outTypes.push_back(temporary.get());
     else
-        re.addVtOut(out, POperatorInfo::kFixedLegacy);
+        re.addVtOut(out, POperatorInfo::kFixedLegacy | POperatorInfo::kVariablePrecision);
     re.m_params = {n, part};
     POperatorArrayInit im(re);
     im.m_params = {n, 1};
-    return withRep(repOf(out), [&](auto tag) {
+    return withRep(out.isFloat() ? Rep::kVarFloat : repOf(out), [&](auto tag) {
         using T = typename decltype(tag)::type;
         if constexpr (isFixed<T>) {
             const PDataType& in = inType(b, 0);
