@@ -259,6 +259,24 @@ std::string firFile(const testsupport::TempDir& dir, int taps, int factor) {
     return file;
 }
 
+// One console run of each file, its seconds into `seconds`, their sum the
+// iteration's time; false, with the benchmark skipped, when a run fails.
+bool timeEach(benchmark::State& state, const std::vector<std::string>& files, double* seconds) {
+    double whole = 0;
+    for (size_t k = 0; k < files.size(); ++k) {
+        testsupport::TempDir output;
+        const ConsoleRun run = runConsole(files[k], output.file("out"));
+        if (run.status != 0) {
+            state.SkipWithError("fsdkgen failed");
+            return false;
+        }
+        seconds[k] = run.seconds;
+        whole += run.seconds;
+    }
+    state.SetIterationTime(whole);
+    return true;
+}
+
 // Arguments: taps, factor, the target seconds and the target peak
 // megabytes (0: none).
 void BM_ConsoleFir(benchmark::State& state) {
@@ -288,20 +306,8 @@ void BM_ConsoleGrowth(benchmark::State& state) {
     std::vector<std::string> files;
     for (const int t : taps) files.push_back(firFile(dir, t, factor));
     double seconds[3] = {};
-    for (auto _ : state) {
-        double whole = 0;
-        for (size_t k = 0; k < files.size(); ++k) {
-            testsupport::TempDir output;
-            const ConsoleRun run = runConsole(files[k], output.file("out"));
-            if (run.status != 0) {
-                state.SkipWithError("fsdkgen failed");
-                return;
-            }
-            seconds[k] = run.seconds;
-            whole += run.seconds;
-        }
-        state.SetIterationTime(whole);
-    }
+    for (auto _ : state)
+        if (!timeEach(state, files, seconds)) return;
     double growth = 0;
     for (size_t k = 0; k < 3; ++k) {
         state.counters["seconds_" + std::to_string(taps[k]) + "_taps"] = seconds[k];
@@ -318,20 +324,10 @@ void BM_ConsoleGrowthAtFactor(benchmark::State& state) {
     const int factor = 131072;
     const int taps[] = {1282, 12802};
     testsupport::TempDir dir;
-    const std::string files[] = {firFile(dir, taps[0], factor), firFile(dir, taps[1], factor)};
+    const std::vector<std::string> files = {firFile(dir, taps[0], factor), firFile(dir, taps[1], factor)};
     double seconds[2] = {};
-    for (auto _ : state) {
-        for (int k = 0; k < 2; ++k) {
-            testsupport::TempDir output;
-            const ConsoleRun run = runConsole(files[k], output.file("out"));
-            if (run.status != 0) {
-                state.SkipWithError("fsdkgen failed");
-                return;
-            }
-            seconds[k] = run.seconds;
-        }
-        state.SetIterationTime(seconds[0] + seconds[1]);
-    }
+    for (auto _ : state)
+        if (!timeEach(state, files, seconds)) return;
     for (int k = 0; k < 2; ++k) state.counters["seconds_" + std::to_string(taps[k]) + "_taps"] = seconds[k];
     state.counters["ratio_cost_per_op_growth"] =
         (seconds[1] / operationsOf(taps[1])) / (seconds[0] / operationsOf(taps[0]));

@@ -199,10 +199,15 @@ private:
         const std::string c = add(compare, 2, 1);
         read(a, c, 1);
         read(b, c, 2);
+        choiceBy(c);
+    }
+
+    // A Mux between two values that the block `selector` chooses from.
+    void choiceBy(const std::string& selector) {
         const auto [x, y] = pair();
         const Value vx = mValues[x], vy = mValues[y];
         const std::string m = add("Mux", 3, 1, "[2 1]", "value='[2 1]'");
-        mModel.design.lines.push_back({{c, 1}, {m, 1}});
+        mModel.design.lines.push_back({{selector, 1}, {m, 1}});
         read(x, m, 2);
         read(y, m, 3);
         mValues.emplace_back(End{m, 1}, vx.isFloat, vx.type, std::max(vx.width, vy.width));
@@ -280,13 +285,7 @@ private:
                 typed("boolean");
                 const std::string sequencer = add("Sequencer", 1, 1, "[0 2 4]", "value='[0 2 4]'");
                 mModel.design.lines.push_back({{enable, 1}, {sequencer, 1}});
-                const auto [x, y] = pair();
-                const Value vx = mValues[x], vy = mValues[y];
-                const std::string m = add("Mux", 3, 1, "[2 1]", "value='[2 1]'");
-                mModel.design.lines.push_back({{sequencer, 1}, {m, 1}});
-                read(x, m, 2);
-                read(y, m, 3);
-                mValues.emplace_back(End{m, 1}, vx.isFloat, vx.type, std::max(vx.width, vy.width));
+                choiceBy(sequencer);
             }
         }
     }
