@@ -400,6 +400,28 @@ TEST(TestBenches, RangeReductionAcceptsTheFaithfulTurnsBelowOne) {
     }
 }
 
+// Expects each of GHDL's responses of a two-input sum to be MPFR's sum of
+// its stimuli rounded in `mode`, wherever that is a normal number of the
+// format (beyond, the test bench takes infinities and zeros in every mode);
+// the count of responses so checked, stopping at the first mismatch.
+int expectMpfrSums(const agtest::GhdlRun& run, testsupport::IeeeFormat f, mpfr_rnd_t mode, const std::string& label) {
+    int checked = 0;
+    testsupport::Mpfr a(f.wF + 1), b(f.wF + 1), exact(600), r(f.wF + 1);
+    for (size_t n = 0; n < run.stimuli.size(); ++n) {
+        agtest::ieeeValue(a, run.stimuli[n][2], f.wE, f.wF);
+        agtest::ieeeValue(b, run.stimuli[n][3], f.wE, f.wF);
+        if (!mpfr_number_p(a) || !mpfr_number_p(b)) continue;
+        mpfr_add(exact, a, b, MPFR_RNDN);  // exact at 600 bits
+        mpfr_set(r, exact, mode);
+        if (!mpfr_regular_p(r) || mpfr_get_exp(r) - 1 < f.emin() || mpfr_get_exp(r) - 1 > f.bias()) continue;
+        ++checked;
+        EXPECT_EQ(imageOf(r, f), run.responses[n][2])
+            << label << " of " << run.stimuli[n][2] << " " << run.stimuli[n][3];
+        if (::testing::Test::HasFailure()) break;
+    }
+    return checked;
+}
+
 // Cores that take -correctRounding where their parameters make them
 // correctly rounded: the single-path adder's ties to even, a table of
 // results rounded once, inputs and products the result holds exactly. The
@@ -416,23 +438,8 @@ TEST(TestBenches, CorrectlyRoundedCoresOfTheirParametersPass) {
         EXPECT_NE(std::string::npos, run.report.find("@error 0.50@\n@rounding RNE@")) << command << "\n" << run.report;
         EXPECT_NE(std::string::npos, run.simulation.find(" 0 mismatches")) << command << "\n" << run.simulation;
         if (std::string(command) != "FPAddExpert 5 10 1 0 1") continue;
-        // The sum is MPFR's, rounded to nearest even, wherever that is a
-        // normal number of the format.
-        const testsupport::IeeeFormat f{5, 10};
-        int checked = 0;
-        testsupport::Mpfr a(f.wF + 1), b(f.wF + 1), exact(100), r(f.wF + 1);
-        for (size_t n = 0; n < run.stimuli.size(); ++n) {
-            agtest::ieeeValue(a, run.stimuli[n][2], f.wE, f.wF);
-            agtest::ieeeValue(b, run.stimuli[n][3], f.wE, f.wF);
-            if (!mpfr_number_p(a) || !mpfr_number_p(b)) continue;
-            mpfr_add(exact, a, b, MPFR_RNDN);  // exact at 100 bits
-            mpfr_set(r, exact, MPFR_RNDN);
-            if (!mpfr_regular_p(r) || mpfr_get_exp(r) - 1 < f.emin() || mpfr_get_exp(r) - 1 > f.bias()) continue;
-            ++checked;
-            EXPECT_EQ(imageOf(r, f), run.responses[n][2]) << run.stimuli[n][2] << " " << run.stimuli[n][3];
-            if (HasFailure()) return;
-        }
-        EXPECT_GT(checked, 500);
+        // The sum is MPFR's, rounded to nearest even.
+        EXPECT_GT(expectMpfrSums(run, {5, 10}, MPFR_RNDN, command), 500);
     }
 }
 
@@ -460,21 +467,7 @@ TEST(TestBenches, DirectedRoundingsOfTheAdderTreeAreMpfrs) {
             if (HasFatalFailure()) return;
             EXPECT_NE(std::string::npos, run.report.find(std::string("@rounding ") + mode.stated + "@")) << label;
             EXPECT_NE(std::string::npos, run.simulation.find(" 0 mismatches")) << label << "\n" << run.simulation;
-            int checked = 0;
-            testsupport::Mpfr a(f.wF + 1), b(f.wF + 1), exact(600), r(f.wF + 1);
-            for (size_t n = 0; n < run.stimuli.size(); ++n) {
-                agtest::ieeeValue(a, run.stimuli[n][2], f.wE, f.wF);
-                agtest::ieeeValue(b, run.stimuli[n][3], f.wE, f.wF);
-                if (!mpfr_number_p(a) || !mpfr_number_p(b)) continue;
-                mpfr_add(exact, a, b, MPFR_RNDN);  // exact at 600 bits
-                mpfr_set(r, exact, mode.mpfr);
-                if (!mpfr_regular_p(r) || mpfr_get_exp(r) - 1 < f.emin() || mpfr_get_exp(r) - 1 > f.bias()) continue;
-                ++checked;
-                EXPECT_EQ(imageOf(r, f), run.responses[n][2])
-                    << label << " of " << run.stimuli[n][2] << " " << run.stimuli[n][3];
-                if (HasFailure()) return;
-            }
-            EXPECT_GT(checked, 500) << label;
+            EXPECT_GT(expectMpfrSums(run, f, mode.mpfr, label), 500) << label;
         }
 }
 
