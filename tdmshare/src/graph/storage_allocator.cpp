@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "../common/check.h"
+#include "address_index.h"
 
 namespace folder {
 
@@ -79,7 +80,7 @@ std::vector<Variable> storageRelaxations(const StorageTypeAllocation& storageTyp
 
 class StorageAllocatorImpl {
 public:
-    using Lifetime = std::vector<std::pair<int, int>>;
+    using Lifetime = AddressIndex::Lifetime;
 
     // What the bins of one allocation read of the schedule.
     struct Timing {
@@ -150,12 +151,11 @@ public:
         bool tryToPlace(const Variable& var) const override;
         void addVariable(const Variable& var) override;
         int getRegisterNum(const Variable& var) const;
-        int getNumRegisters() const { return mNumRegisters; }
+        int getNumRegisters() const { return mAddresses.size(); }
 
     private:
-        int mNumRegisters = 0;
         std::map<Variable, int, VariableCompare> mRegNumMap;
-        std::map<int, std::vector<Lifetime>> mRegisterLifetimes;
+        AddressIndex mAddresses;
         // The read cycles of the variables.
         std::set<int> mReadCycles;
     };
@@ -217,16 +217,7 @@ void StorageAllocatorImpl::DualMemStorageBin::addVariable(const Variable& var) {
     StorageBin::addVariable(var);
     const std::set<int> reads = mSchedule->getVariableReadTimesSet(var);
     mReadCycles.insert(reads.begin(), reads.end());
-    const Lifetime lifetime = getVariableLifetimes(var, mTiming);
-    int address = 0;
-    for (; address < mNumRegisters; ++address) {
-        const std::vector<Lifetime>& held = mRegisterLifetimes[address];
-        if (std::none_of(held.begin(), held.end(), [&](const Lifetime& other) { return conflict(lifetime, other); }))
-            break;
-    }
-    if (address == mNumRegisters) ++mNumRegisters;
-    mRegNumMap[var] = address;
-    mRegisterLifetimes[address].push_back(lifetime);
+    mRegNumMap[var] = mAddresses.place(getVariableLifetimes(var, mTiming));
 }
 
 int StorageAllocatorImpl::DualMemStorageBin::getRegisterNum(const Variable& var) const {

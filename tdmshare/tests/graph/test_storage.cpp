@@ -3,6 +3,8 @@
 #include <tdmshare/graph/storage_allocator.h>
 
 #include <algorithm>
+#include <numeric>
+#include <random>
 
 #include <fsdk/busblocks_names.h>
 #include <fsdk/primblocks_names.h>
@@ -180,6 +182,54 @@ TEST_F(StorageTest, DualMemoryAddressesFollowLifetimes) {
     // A copy shares the table.
     const StorageAllocation copy = allocation;
     EXPECT_EQ(copy.getDualMemRegisterAllocation().getRegisterNum(var(c)), 1);
+}
+
+// First fit over many lifetimes, some read in the next period: in each
+// memory, a value gets the lowest address whose earlier values' lifetimes
+// all miss its own, as a scan of every address finds it.
+TEST_F(StorageTest, DualMemoryAddressesAreTheLowestFree) {
+    const int values = 1500, cycles = 400;
+    std::mt19937 random(11);
+    struct Value {
+        int write, read;
+        const Operation* op;
+    };
+    std::vector<Value> made;
+    for (int k = 0; k < values; ++k) {
+        const int w = static_cast<int>(random() % cycles);
+        const int r = k % 5 == 0 ? static_cast<int>(random() % (w + 1)) : w + 1 + static_cast<int>(random() % 60);
+        made.push_back({w, r, value(w, {r})});
+    }
+    const FuAllocation u = units();
+    const StorageAllocation allocation = allocate(u, kindsOf(STORAGE_DUAL_MEM));
+    const int lastEvent = schedule.getLastEventTimestep();
+    using Spans = std::vector<std::pair<int, int>>;
+    std::map<const SiDescription*, std::vector<Spans>> held;  // by memory, then address
+    int wrapped = 0, shared = 0;
+    const DualMemRegisterAllocation registers = allocation.getDualMemRegisterAllocation();
+    for (std::size_t k = 0; k < made.size(); ++k) {
+        const Value& v = made[k];
+        wrapped += v.read < v.write;
+        const Spans life = v.read < v.write ? Spans{{0, v.read}, {v.write, lastEvent}} : Spans{{v.write, v.read}};
+        const auto meets = [&](const Spans& other) {
+            for (const auto& a : life)
+                for (const auto& b : other)
+                    if (std::max(a.first, b.first) <= std::min(a.second, b.second)) return true;
+            return false;
+        };
+        std::vector<Spans>& memory = held[allocation.getSiDescription(var(v.op))];
+        std::size_t address = 0;
+        while (address < memory.size() && meets(memory[address])) ++address;
+        if (address == memory.size()) memory.emplace_back();
+        shared += !memory[address].empty();
+        memory[address].insert(memory[address].end(), life.begin(), life.end());
+        ASSERT_EQ(registers.getRegisterNum(var(v.op)), static_cast<int>(address)) << "value " << k;
+    }
+    for (const auto& [storage, addresses] : held)
+        EXPECT_EQ(dynamic_cast<const DualMemDescription*>(storage)->getMemorySize(),
+                  static_cast<int>(addresses.size()));
+    EXPECT_GT(wrapped, values / 8);
+    EXPECT_GT(shared, values / 2);
 }
 
 TEST_F(StorageTest, DualMemoriesServeOneWriteAndOneReadPerCycle) {
