@@ -91,18 +91,21 @@ bool SchedulingProgram::satisfiedBy(const std::vector<double>& starts) const {
     return true;
 }
 
-// The longest paths from 0 over the rows, in topological order; rows in a
-// cycle (none of positive weight when a solution exists) are relaxed until
-// they settle.
-std::optional<std::vector<int>> SchedulingProgram::earliestStarts() const {
-    const std::size_t n = mColumnUpper.size();
+// The longest paths over the rows from the initial values, in topological
+// order: each row's far end at least its near end plus the delay, forward
+// (far the later start) or backward (far the earlier, values negated).
+// Rows in a cycle (none of positive weight when a solution exists) are
+// relaxed until they settle; none when they do not.
+std::optional<std::vector<double>> SchedulingProgram::longestPaths(std::vector<double> value, bool backward) const {
+    const std::size_t n = value.size();
+    const auto nearOf = [backward](const Row& row) { return backward ? row.later : row.earlier; };
+    const auto farOf = [backward](const Row& row) { return backward ? row.earlier : row.later; };
     std::vector<std::vector<const Row*>> outgoing(n);
     std::vector<int> pending(n, 0);
     for (const Row& row : mRows) {
-        outgoing[row.earlier].push_back(&row);
-        ++pending[row.later];
+        outgoing[nearOf(row)].push_back(&row);
+        ++pending[farOf(row)];
     }
-    std::vector<double> start(n, 0.0);
     std::vector<int> ready;
     for (std::size_t c = 0; c < n; ++c)
         if (pending[c] == 0) ready.push_back(static_cast<int>(c));
@@ -112,28 +115,45 @@ std::optional<std::vector<int>> SchedulingProgram::earliestStarts() const {
         ready.pop_back();
         ++settled;
         for (const Row* row : outgoing[c]) {
-            start[row->later] = std::max(start[row->later], start[c] + row->delay);
-            if (--pending[row->later] == 0) ready.push_back(row->later);
+            const int far = farOf(*row);
+            value[far] = std::max(value[far], value[c] + row->delay);
+            if (--pending[far] == 0) ready.push_back(far);
         }
     }
     bool changed = settled < n;
     for (std::size_t pass = 0; changed && pass <= n; ++pass) {
         changed = false;
         for (const Row& row : mRows)
-            if (start[row.earlier] + row.delay > start[row.later]) {
-                start[row.later] = start[row.earlier] + row.delay;
+            if (value[nearOf(row)] + row.delay > value[farOf(row)]) {
+                value[farOf(row)] = value[nearOf(row)] + row.delay;
                 changed = true;
             }
     }
     if (changed) return std::nullopt;
-    return std::vector<int>(start.begin(), start.end());
+    return value;
 }
 
-CoinModel SchedulingProgram::solverModel() const {
+std::optional<std::vector<int>> SchedulingProgram::earliestStarts() const {
+    const std::optional<std::vector<double>> start = longestPaths(std::vector<double>(mColumnUpper.size(), 0.0), false);
+    if (!start) return std::nullopt;
+    return std::vector<int>(start->begin(), start->end());
+}
+
+CoinModel SchedulingProgram::solverModel(const std::vector<int>& earliest) const {
     CoinModel model = mModel;
     const int columns = static_cast<int>(mColumnUpper.size());
-    for (int column = 0; column < columns; ++column)
+    // The latest starts: the longest paths back from the upper bounds, as
+    // negated values; a start that no bound reaches stays unbounded.
+    std::vector<double> negatedUpper(mColumnUpper.size());
+    for (std::size_t c = 0; c < negatedUpper.size(); ++c)
+        negatedUpper[c] = mColumnUpper[c] < COIN_DBL_MAX ? -mColumnUpper[c] : -kUnbounded;
+    const std::optional<std::vector<double>> negatedLatest = longestPaths(negatedUpper, true);
+    TDMSHARE_REQUIRE(negatedLatest, "negatedLatest");
+    for (int column = 0; column < columns; ++column) {
         if (model.getColumnObjective(column) == 0) model.setColumnObjective(column, 1.0 / columns);
+        model.setColumnLower(column, earliest[column]);
+        if ((*negatedLatest)[column] > -kUnbounded) model.setColumnUpper(column, -(*negatedLatest)[column]);
+    }
     return model;
 }
 
@@ -338,7 +358,7 @@ bool BasicSchedulerImpl::solve(const SchedulingProgram& program, const std::vect
     {
         const SolverSignals signals;
         const auto start = std::chrono::steady_clock::now();
-        ILPSolve ilp(program.solverModel());
+        ILPSolve ilp(program.solverModel(*earliest));
         ilp.solver().initialSolve();
         gSolverSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         if (!ilp.solver().isProvenOptimal()) return false;

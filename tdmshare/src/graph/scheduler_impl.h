@@ -6,6 +6,7 @@
 
 #include <CoinModel.hpp>
 
+#include <limits>
 #include <map>
 #include <optional>
 #include <set>
@@ -51,13 +52,18 @@ public:
     void tightenColumnUpper(int column, double upper);
     void setColumnObjective(int column, double objective) { mModel.setColumnObjective(column, objective); }
     void setMinimise() { mModel.setOptimizationDirection(1.0); }
-    // The model as the solver gets it: every start the objective does not
-    // count costs 1 / columns. Its one optimum is the earliest starts, an
-    // optimum of the model itself (the earliest starts are each as early as
-    // a start can be, and no objective term is negative), and the solver's
-    // presolve, which takes a costless start to a bound, drops its rows and
-    // looks again, a chain of rows a round, has no costless start to walk.
-    CoinModel solverModel() const;
+    // The model as the solver gets it, from the program's earliest starts:
+    // every start the objective does not count costs 1 / columns, and each
+    // start is bounded by the earliest and the latest that the rows and
+    // bounds allow. Its one optimum is the earliest starts, an optimum of
+    // the model itself (the earliest starts are each as early as a start can
+    // be, and no objective term is negative), and its bounds cut off no
+    // solution. The solver's presolve, which otherwise walks the chains of
+    // rows from the bounds, a bound a step, paying for each step with the
+    // whole program and recursing a level, finds no bound left to tighten:
+    // on a long chain at its least latency that walk ran out of stack or
+    // ended in a proof of infeasibility.
+    CoinModel solverModel(const std::vector<int>& earliest) const;
 
     // Whether the starts meet every row and column bound.
     bool satisfiedBy(const std::vector<double>& starts) const;
@@ -72,6 +78,10 @@ private:
         int earlier;
         double delay;
     };
+    // A start that no bound reaches.
+    static constexpr double kUnbounded = std::numeric_limits<double>::infinity();
+
+    std::optional<std::vector<double>> longestPaths(std::vector<double> value, bool backward) const;
 
     CoinModel mModel;
     std::vector<Row> mRows;

@@ -200,6 +200,27 @@ TEST_F(SchedulerTest, ChannelOffsetsOfConnectionsDelayOrAdvanceTheConsumer) {
     }
 }
 
+// A long chain at the least latency it allows, every other unit adding the
+// input again: every start on it is forced, and the solver proves the one
+// schedule optimal.
+TEST_F(SchedulerTest, ALongChainSchedulesAtItsLeastLatency) {
+    const int units = 20000, latency = 2;
+    Operation* in = input();
+    Operation* last = in;
+    for (int k = 0; k < units; ++k) {
+        Operation* next = unit(latency, 2);
+        graph().addConnection(last, 0, next, 0);
+        graph().addConnection(k % 2 ? in : last, 0, next, 1);
+        last = next;
+    }
+    Operation* out = output();
+    graph().addConnection(last, 0, out, 0);
+    const int least = units * latency;
+    const auto s = schedule(1, 1 << 22, least);
+    EXPECT_EQ(s->getScheduleTime(*out), least);
+    EXPECT_EQ(failure(1, 1 << 22, least - 1), kUserLatencyText);
+}
+
 TEST_F(SchedulerTest, ConsistencyChecksOfTheGraph) {
     // Input and output operations, connected or not.
     const struct {
