@@ -177,6 +177,11 @@ ILPSolve::ILPSolve(const CoinModel& model) : mModel(model), mSolver(std::make_un
     sym_environment* env = mSolver->getSymphonyEnvironment();
     sym_set_defaults(env);
     sym_set_int_param(env, "verbosity", -2);
+    // Every row is a difference of two starts, so the relaxation's optimum is
+    // integral and the first solution found is optimal: a local search around
+    // it finds nothing better, at a cost that grew with the square of a long
+    // program's size.
+    sym_set_int_param(env, "ls_enabled", FALSE);
     const int errors = mSolver->loadFromCoinModel(mModel, false);
     TDMSHARE_REQUIRE(errors == 0, "errors == 0");
 }
