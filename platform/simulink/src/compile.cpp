@@ -198,7 +198,8 @@ void Model::Impl::reset() {
     nodes.clear();
     edges.clear();
     sorted.clear();
-    sortedTasks.clear();
+    stepOrder.clear();
+    stepTasks.clear();
     steps = 0;
     engine =
         std::make_unique<detail::Engine>(&host, options.firstCustomTypeId, options.wideStorage, options.simMode, true);
@@ -831,11 +832,13 @@ void Model::Impl::sort() {
         for (size_t i = walk.size(); i-- > first;) loop += " -> '" + nodes[walk[i]]->path + "'";
         throw ModelError(nodes[k]->path, "algebraic loop: " + loop);
     }
-    for (const Block* b : sorted) {
-        std::vector<int_T> tasks;
-        for (int_T t : b->simStruct->taskIds)
-            if (t != CONSTANT_TID && std::find(tasks.begin(), tasks.end(), t) == tasks.end()) tasks.push_back(t);
-        sortedTasks.push_back(tasks);
+    for (Block* b : sorted) {
+        SimStruct* S = b->simStruct.get();
+        const std::size_t first = stepTasks.size();
+        for (int_T t : S->taskIds)
+            if (t != CONSTANT_TID && std::find(stepTasks.begin() + first, stepTasks.end(), t) == stepTasks.end())
+                stepTasks.push_back(t);
+        stepOrder.push_back(StepEntry{b, S, S->callbacks, first, stepTasks.size()});
     }
 }
 

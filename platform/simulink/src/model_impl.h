@@ -61,7 +61,17 @@ struct Model::Impl {
     std::vector<detail::Block*> nodes;  // model order
     std::vector<detail::Edge> edges;
     std::vector<detail::Block*> sorted;
-    std::vector<std::vector<int_T>> sortedTasks;  // the tasks of each sorted node
+    // What a step reads of each sorted node, side by side in sorted order: a
+    // step walks every node twice, and the blocks of a large model lie too
+    // far apart in memory to stay in the cache from one step to the next.
+    struct StepEntry {
+        detail::Block* block;
+        SimStruct* S;
+        const slhostCallbacks* callbacks;
+        std::size_t firstTask, endTask;  // its tasks in stepTasks
+    };
+    std::vector<StepEntry> stepOrder;
+    std::vector<int_T> stepTasks;
     long long steps = 0;
     double lastStepTime = 0.0;
     mexhost::CallbackScope scope;

@@ -77,8 +77,8 @@ bool Model::Impl::step() {
             e.hits[k] = hits(e.tasks[k], t);
             if (e.hits[k]) e.taskTimes[k] = t;
         }
-        auto hit = [&e](const std::vector<int_T>& tasks, int_T only) {
-            return std::any_of(tasks.begin(), tasks.end(),
+        auto hit = [&e, this](const StepEntry& entry, int_T only) {
+            return std::any_of(stepTasks.begin() + entry.firstTask, stepTasks.begin() + entry.endTask,
                                [&e, only](int_T task) { return e.hits[task] && (only < 0 || task == only); });
         };
         const bool multi = e.solverMode == SOLVER_MODE_MULTITASKING;
@@ -89,24 +89,27 @@ bool Model::Impl::step() {
             const int_T only = multi ? round : -1;
             if (multi && !e.hits[round]) continue;
             const int_T tid = multi ? round : 0;
-            for (size_t k = 0; k < sorted.size(); ++k)
-                if (hit(sortedTasks[k], only)) {
-                    SimStruct* S = sorted[k]->simStruct.get();
-                    invoke(*sorted[k], [S, tid] { S->callbacks->outputs(S, tid); });
+            for (const StepEntry& entry : stepOrder)
+                if (hit(entry, only)) {
+                    SimStruct* S = entry.S;
+                    const auto outputs = entry.callbacks->outputs;
+                    invoke(*entry.block, [S, tid, outputs] { outputs(S, tid); });
                 }
-            for (size_t k = 0; k < sorted.size(); ++k) {
-                SimStruct* S = sorted[k]->simStruct.get();
-                if (S->callbacks->update && hit(sortedTasks[k], only))
-                    invoke(*sorted[k], [S, tid] { S->callbacks->update(S, tid); });
-            }
+            for (const StepEntry& entry : stepOrder)
+                if (entry.callbacks->update && hit(entry, only)) {
+                    SimStruct* S = entry.S;
+                    const auto update = entry.callbacks->update;
+                    invoke(*entry.block, [S, tid, update] { update(S, tid); });
+                }
         }
         if (options.minorSteps) {
             e.majorStep = false;
             std::fill(e.hits.begin(), e.hits.end(), 0);
-            for (size_t k = 0; k < sorted.size(); ++k)
-                if (!sortedTasks[k].empty()) {
-                    SimStruct* S = sorted[k]->simStruct.get();
-                    invoke(*sorted[k], [S] { S->callbacks->outputs(S, 0); });
+            for (const StepEntry& entry : stepOrder)
+                if (entry.endTask > entry.firstTask) {
+                    SimStruct* S = entry.S;
+                    const auto outputs = entry.callbacks->outputs;
+                    invoke(*entry.block, [S, outputs] { outputs(S, 0); });
                 }
             e.majorStep = true;
         }
