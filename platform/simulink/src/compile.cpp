@@ -31,7 +31,17 @@ bool isFile(const std::string& path) { return std::ifstream(path).good(); }
 // The work vectors at the counts the block has set, zeroed where they grow;
 // what the block stored in them stays.
 void sizeWork(SimStruct& S) {
-    S.pwork.resize(std::max(S.numPWork, 0), nullptr);
+    void** held = ssGetPWork(&S);
+    std::vector<void*> pwork(held, held + S.pworkSize);
+    pwork.resize(static_cast<std::size_t>(std::max(S.numPWork, 0)), nullptr);
+    S.pworkSize = pwork.size();
+    S.pworkInline.fill(nullptr);
+    if (S.pworkSize <= SimStruct::kInlinePWork) {
+        std::copy(pwork.begin(), pwork.end(), S.pworkInline.begin());
+        S.pworkHeap.clear();
+    } else {
+        S.pworkHeap = std::move(pwork);
+    }
     S.iwork.resize(std::max(S.numIWork, 0), 0);
     S.rwork.resize(std::max(S.numRWork, 0), 0.0);
 }

@@ -361,7 +361,10 @@ int_T* ssGetSampleHitPtr(SimStruct* S) { return S->engine->hits.data(); }
 
 void ssSetNumPWork(SimStruct* S, int_T count) { setWorkCount(S, S->numPWork, count, "ssSetNumPWork"); }
 int_T ssGetNumPWork(SimStruct* S) { return S->numPWork; }
-void** ssGetPWork(SimStruct* S) { return S->pwork.empty() ? nullptr : S->pwork.data(); }
+void** ssGetPWork(SimStruct* S) {
+    if (S->pworkSize == 0) return nullptr;
+    return S->pworkSize <= SimStruct::kInlinePWork ? S->pworkInline.data() : S->pworkHeap.data();
+}
 void ssSetNumIWork(SimStruct* S, int_T count) { setWorkCount(S, S->numIWork, count, "ssSetNumIWork"); }
 int_T ssGetNumIWork(SimStruct* S) { return S->numIWork; }
 int_T* ssGetIWork(SimStruct* S) { return S->iwork.empty() ? nullptr : S->iwork.data(); }

@@ -9,6 +9,7 @@
 
 #include <mexhost/host.hpp>
 
+#include <array>
 #include <cstdint>
 #include <set>
 #include <string>
@@ -78,7 +79,14 @@ struct SimStruct_tag {
     bool isRoot = false;
     std::string path;
     const slhostCallbacks* callbacks = nullptr;
-    void* harness = nullptr;  // the harness block object of a harness block
+    // The pointer works, a few of them inside the structure beside its path:
+    // an S-function reads its work at every step, and in a large model a
+    // buffer of their own is one more line to fetch from memory.
+    static constexpr std::size_t kInlinePWork = 4;
+    std::size_t pworkSize = 0;
+    std::array<void*, kInlinePWork> pworkInline{};
+    std::vector<void*> pworkHeap;  // when there are more
+    void* harness = nullptr;       // the harness block object of a harness block
 
     int_T expectedParams = 0;
     std::vector<const mxArray*> params;
@@ -92,7 +100,6 @@ struct SimStruct_tag {
     std::vector<int_T> taskIds;  // per sample time
 
     int_T numPWork = 0, numIWork = 0, numRWork = 0, numDWork = 0;
-    std::vector<void*> pwork;
     std::vector<int_T> iwork;
     std::vector<real_T> rwork;
     int_T numContStates = 0, numDiscStates = 0, numModes = 0, numNonsampledZCs = 0;
