@@ -46,6 +46,24 @@ protected:
     Operation* unit(int latency, int inputs = 1, int channels = 1) {
         return node(fsdk::A_ADD_BLOCK, latency, inputs, 1, channels);
     }
+    // The input through one unit of each latency to the output.
+    struct Chain {
+        Operation* in;
+        std::vector<Operation*> units;
+        Operation* out;
+    };
+    Chain chain(const std::vector<int>& latencies) {
+        Chain c{input(), {}, nullptr};
+        Operation* last = c.in;
+        for (int latency : latencies) {
+            c.units.push_back(unit(latency));
+            graph().addConnection(last, 0, c.units.back(), 0);
+            last = c.units.back();
+        }
+        c.out = output();
+        graph().addConnection(last, 0, c.out, 0);
+        return c;
+    }
     std::string failure(int numChannels, int foldingFactor, int maxLatency) {
         return thrownText<ImpossibleScheduleException>(
             [&] { BasicAlgorithmScheduler(graph(), numChannels, foldingFactor, maxLatency).generateSchedule(); });
@@ -89,13 +107,7 @@ TEST_F(SchedulerTest, TheOutputStartsAsEarlyAsItsPathAllows) {
 
 TEST_F(SchedulerTest, LatencyBoundAndItsTexts) {
     // A path of ten cycles, no operation on it slower than the bounds.
-    Operation* in = input();
-    Operation* a = unit(5);
-    Operation* b = unit(5);
-    Operation* out = output();
-    graph().addConnection(in, 0, a, 0);
-    graph().addConnection(a, 0, b, 0);
-    graph().addConnection(b, 0, out, 0);
+    Operation* out = chain({5, 5}).out;
     // The bound is the user's below P - 1, the end of the period from there.
     EXPECT_EQ(failure(1, 10, 9), kPeriodText);
     EXPECT_EQ(failure(1, 10, 100), kPeriodText);
@@ -316,13 +328,8 @@ TEST_F(ConstrainedSchedulerTest, UnitsThatCannotMeetTheBoundFailWithoutASchedule
 // An order that puts a consumer before its driver on their one unit leaves
 // the rows a cycle that no starts meet.
 TEST_F(ConstrainedSchedulerTest, AnOrderAgainstTheDataFlowFailsWithoutASchedule) {
-    Operation* in = input();
-    Operation* a = unit(5);
-    Operation* b = unit(5);
-    Operation* out = output();
-    graph().addConnection(in, 0, a, 0);
-    graph().addConnection(a, 0, b, 0);
-    graph().addConnection(b, 0, out, 0);
+    const Chain c = chain({5, 5});
+    Operation *in = c.in, *a = c.units[0], *b = c.units[1], *out = c.out;
     const auto early = BasicAlgorithmScheduler(graph(), 1, 1024, 1000).generateSchedule();
     const FuAllocation units = allocate(1, *early);
     ASSERT_EQ(units.getFuDescription(a), units.getFuDescription(b));
@@ -339,13 +346,8 @@ TEST_F(ConstrainedSchedulerTest, AnOrderAgainstTheDataFlowFailsWithoutASchedule)
 }
 
 TEST_F(ConstrainedSchedulerTest, DualMemoryVariablesWriteThreeLaterAndAreReadFourLater) {
-    Operation* in = input();
-    Operation* a = unit(2);
-    Operation* b = unit(3);
-    Operation* out = output();
-    graph().addConnection(in, 0, a, 0);
-    graph().addConnection(a, 0, b, 0);
-    graph().addConnection(b, 0, out, 0);
+    const Chain c = chain({2, 3});
+    Operation *a = c.units[0], *b = c.units[1], *out = c.out;
     const auto early = BasicAlgorithmScheduler(graph(), 1, 64, 63).generateSchedule();
     const FuAllocation units = allocate(1, *early);
     StorageTypeAllocation kinds;
