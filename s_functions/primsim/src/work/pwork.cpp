@@ -61,24 +61,13 @@ PWork::PWork(SimStruct* S, PBlockPortInfo& blkParam)
 
 PWork::~PWork() = default;
 
-PWorkRateInfo& PWork::rateInfo() {
-    if (!mRate) mRate = std::make_unique<PWorkRateInfo>();
-    return *mRate;
-}
-
 PWorkChannelVector::PWorkChannelVector(SimStruct* S, PBlockPortInfo& blkParam, int numChannels)
-    : PWork(S, blkParam), m_numChannels(numChannels) {}
+    : PWork(S, blkParam), m_numChannels(numChannels) {
+    mRate.channelised = true;
+    mRate.numChannels = numChannels;
+}
 
 PWorkChannelVector::~PWorkChannelVector() = default;
-
-PWorkRateInfo& PWorkChannelVector::rateInfo() {
-    if (!mRate) {
-        mRate = std::make_unique<PWorkRateInfo>();
-        mRate->channelised = true;
-        mRate->numChannels = m_numChannels;
-    }
-    return *mRate;
-}
 
 PWork* PWorkChannelVector::getPWork(int chanNum) const {
     PRIMSIM_CHECK_IN(kSource, chanNum >= 0);

@@ -51,11 +51,11 @@ struct PBlockPortInfo {
 // The rate record of a work: a channelised work is stepped one channel per
 // new simulation time.
 struct PWorkRateInfo {
-    bool channelised = false;
-    int numChannels = 1;
-    bool started = false;
     double lastTime = 0.0;
+    int numChannels = 1;
     int currentChannel = 0;
+    bool channelised = false;
+    bool started = false;
 };
 
 // The channel of a step at time t: 0 at the first call; the same channel
@@ -81,7 +81,7 @@ public:
     virtual int executeStep(const StepParam& p) = 0;
     virtual bool hasUpdate() const { return false; }
     virtual void updateStep(const StepParam&) {}
-    virtual PWorkRateInfo& rateInfo();
+    PWorkRateInfo& rateInfo() { return mRate; }
 
     // The wire of element `element` of input `input` (its imaginary part
     // with `imag`). A scalar input gives element 0 for every element; the
@@ -127,15 +127,22 @@ public:
     const std::shared_ptr<const RecordTarget>& recordTarget() const { return mRecordTarget; }
     void setRecordTarget(std::shared_ptr<const RecordTarget> target) { mRecordTarget = std::move(target); }
 
+    // What a step reads lies side by side, from here to the record target:
+    // in a large model every block's work is fetched from memory at each
+    // step.
     PRIM_TYPE primType;
     int nInputs;
     int nOutputs;
+
+protected:
+    PWorkRateInfo mRate;
+
+public:
     std::vector<std::unique_ptr<PPortInfo>> inputs;
     std::vector<std::unique_ptr<PPortInfo>> outputs;
     // The first wire of each port.
     std::vector<int> inputOffsets;
     std::vector<int> outputOffsets;
-    std::unique_ptr<PDialogDataTypeInfo> dialogType;
     // Per output port: the power of two that takes the integers the work
     // computes to the port's binary point (none when empty or 0); a
     // negative one rounds down.
@@ -145,7 +152,9 @@ public:
 
 private:
     std::shared_ptr<const RecordTarget> mRecordTarget;
-    std::unique_ptr<PWorkRateInfo> mRate;
+
+public:
+    std::unique_ptr<PDialogDataTypeInfo> dialogType;
 };
 
 // One work per channel for the stateful kinds of a folded subsystem; the
@@ -156,7 +165,6 @@ public:
     ~PWorkChannelVector() override;
 
     int executeStep(const StepParam&) override { return -1; }
-    PWorkRateInfo& rateInfo() override;
 
     void addChannel(std::unique_ptr<PWork> work) { mChannels.push_back(std::move(work)); }
     PWork* getPWork(int chanNum) const;
@@ -164,7 +172,6 @@ public:
 private:
     int m_numChannels;
     std::vector<std::unique_ptr<PWork>> mChannels;
-    std::unique_ptr<PWorkRateInfo> mRate;
 };
 
 // Whether the kind keeps state that a folded subsystem keeps per channel.
