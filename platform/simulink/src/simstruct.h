@@ -74,17 +74,25 @@ struct slDataTypeAccess_tag {
     slhost::detail::Engine* engine;
 };
 
+// What a block's step reads comes first, side by side in the structure's
+// first lines: a large model fetches every block's structure from memory at
+// each step.
 struct SimStruct_tag {
     slhost::detail::Engine* engine = nullptr;
-    bool isRoot = false;
-    std::string path;
-    const slhostCallbacks* callbacks = nullptr;
-    // The pointer works, a few of them inside the structure beside its path:
-    // an S-function reads its work at every step, and in a large model a
-    // buffer of their own is one more line to fetch from memory.
+    const char* errorStatus = nullptr;
+    // The pointer works, a few of them inside the structure: an S-function
+    // reads its work at every step, and a buffer of their own is one more
+    // line to fetch.
     static constexpr std::size_t kInlinePWork = 4;
     std::size_t pworkSize = 0;
     std::array<void*, kInlinePWork> pworkInline{};
+    std::vector<slhost::detail::InputPort> inputs;
+    std::vector<slhost::detail::OutputPort> outputs;
+    std::vector<int_T> taskIds;  // per sample time
+    std::string path;
+
+    bool isRoot = false;
+    const slhostCallbacks* callbacks = nullptr;
     std::vector<void*> pworkHeap;  // when there are more
     void* harness = nullptr;       // the harness block object of a harness block
 
@@ -92,12 +100,8 @@ struct SimStruct_tag {
     std::vector<const mxArray*> params;
     std::vector<bool> tunable;
 
-    std::vector<slhost::detail::InputPort> inputs;
-    std::vector<slhost::detail::OutputPort> outputs;
-
     bool portBased = false;
     std::vector<slhost::detail::SampleTime> sampleTimes{slhost::detail::SampleTime{}};
-    std::vector<int_T> taskIds;  // per sample time
 
     int_T numPWork = 0, numIWork = 0, numRWork = 0, numDWork = 0;
     std::vector<int_T> iwork;
@@ -106,7 +110,6 @@ struct SimStruct_tag {
 
     uint_T options = 0;
     void* userData = nullptr;
-    const char* errorStatus = nullptr;
     bool regionCompliant = false;
     bool regionWarned = false;
 };
