@@ -7,8 +7,9 @@
 #include <cstdint>
 #include <map>
 #include <optional>
-#include <set>
 #include <string>
+#include <unordered_map>
+#include <unordered_set>
 #include <utility>
 
 class CFuncUnitPort;
@@ -29,7 +30,7 @@ public:
     std::string take(const std::string& wanted);
 
 private:
-    std::set<std::string> mTaken;  // lower case
+    std::unordered_set<std::string> mTaken;  // lower case
 };
 
 class HdlNames {
@@ -53,7 +54,7 @@ private:
     IdentifierScope mScope;
     std::string mEntity, mClock, mReset;
     std::map<std::pair<const CInOutBase*, int>, std::string> mPorts;
-    std::map<const CNet*, std::string> mNets;
+    std::unordered_map<const CNet*, std::string> mNets;
 };
 
 // The package "fenba_cells", written as "fenba_cells.vhd" beside the

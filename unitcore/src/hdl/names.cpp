@@ -2,6 +2,7 @@
 // test benches and the report.
 #include <algorithm>
 #include <cctype>
+#include <set>
 
 #include "base/check.h"
 #include "hdl/hdl.h"
@@ -61,6 +62,7 @@ std::string IdentifierScope::take(const std::string& wanted) {
 std::string HdlNames::fresh(const std::string& wanted) { return take(mendIdentifier(wanted)); }
 
 HdlNames::HdlNames(const CModel& model) {
+    mNets.reserve(model.getNets().size());
     mEntity = take(mendIdentifier(model.get_name()));
     mClock = take("clock");
     mReset = take("areset");

@@ -142,6 +142,8 @@ std::vector<const CCell*> Lowering::order() const {
     // are sources.
     std::unordered_map<const CCell*, int> pending;
     std::unordered_map<const CNet*, std::vector<const CCell*>> readers;
+    pending.reserve(mCells.size());
+    readers.reserve(mCells.size());
     for (const CCell* cell : mCells) {
         int& count = pending[cell];
         for (int i = 0; i < cell->countInputPorts(); ++i) {
