@@ -54,8 +54,7 @@ std::string mendIdentifier(const std::string& name) {
 
 std::string IdentifierScope::take(const std::string& wanted) {
     std::string name = wanted;
-    for (int k = 2; mTaken.count(lower(name)); ++k) name = wanted + "_" + std::to_string(k);
-    mTaken.insert(lower(name));
+    for (int k = 2; !mTaken.insert(lower(name)).second; ++k) name = wanted + "_" + std::to_string(k);
     return name;
 }
 
@@ -75,7 +74,9 @@ HdlNames::HdlNames(const CModel& model) {
     }
     int k = 0;
     for (const auto& net : model.getNets())
-        if (net->getWidth() > 0 && !mNets.count(net.get())) mNets[net.get()] = take("s" + std::to_string(k++));
+        if (net->getWidth() > 0)
+            if (const auto added = mNets.try_emplace(net.get()); added.second)
+                added.first->second = take("s" + std::to_string(k++));
 }
 
 const std::string& HdlNames::port(const CInOutBase& unit, int port) const {
