@@ -61,8 +61,7 @@ PWork::PWork(SimStruct* S, PBlockPortInfo& blkParam)
 
 PWork::~PWork() = default;
 
-PWorkChannelVector::PWorkChannelVector(SimStruct* S, PBlockPortInfo& blkParam, int numChannels)
-    : PWork(S, blkParam), m_numChannels(numChannels) {
+PWorkChannelVector::PWorkChannelVector(SimStruct* S, PBlockPortInfo& blkParam, int numChannels) : PWork(S, blkParam) {
     mRate.channelised = true;
     mRate.numChannels = numChannels;
 }
@@ -71,7 +70,7 @@ PWorkChannelVector::~PWorkChannelVector() = default;
 
 PWork* PWorkChannelVector::getPWork(int chanNum) const {
     PRIMSIM_CHECK_IN(kSource, chanNum >= 0);
-    PRIMSIM_CHECK_IN(kSource, chanNum < m_numChannels);
+    PRIMSIM_CHECK_IN(kSource, chanNum < mRate.numChannels);
     return mChannels[static_cast<size_t>(chanNum)].get();
 }
 

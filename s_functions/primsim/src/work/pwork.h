@@ -170,7 +170,6 @@ public:
     PWork* getPWork(int chanNum) const;
 
 private:
-    int m_numChannels;
     std::vector<std::unique_ptr<PWork>> mChannels;
 };
 
