@@ -81,6 +81,10 @@ bool Model::Impl::step() {
             return std::any_of(stepTasks.begin() + entry.firstTask, stepTasks.begin() + entry.endTask,
                                [&e, only](int_T task) { return e.hits[task] && (only < 0 || task == only); });
         };
+        const auto call = [this](const StepEntry& entry, void (*callback)(SimStruct*, int_T), int_T tid) {
+            SimStruct* S = entry.S;
+            invoke(*entry.block, [S, callback, tid] { callback(S, tid); });
+        };
         const bool multi = e.solverMode == SOLVER_MODE_MULTITASKING;
         // Single-tasking runs every task of the step in one call (tid 0);
         // multi-tasking one call per task, the fastest first.
@@ -90,27 +94,15 @@ bool Model::Impl::step() {
             if (multi && !e.hits[round]) continue;
             const int_T tid = multi ? round : 0;
             for (const StepEntry& entry : stepOrder)
-                if (hit(entry, only)) {
-                    SimStruct* S = entry.S;
-                    const auto outputs = entry.callbacks->outputs;
-                    invoke(*entry.block, [S, tid, outputs] { outputs(S, tid); });
-                }
+                if (hit(entry, only)) call(entry, entry.callbacks->outputs, tid);
             for (const StepEntry& entry : stepOrder)
-                if (entry.callbacks->update && hit(entry, only)) {
-                    SimStruct* S = entry.S;
-                    const auto update = entry.callbacks->update;
-                    invoke(*entry.block, [S, tid, update] { update(S, tid); });
-                }
+                if (entry.callbacks->update && hit(entry, only)) call(entry, entry.callbacks->update, tid);
         }
         if (options.minorSteps) {
             e.majorStep = false;
             std::fill(e.hits.begin(), e.hits.end(), 0);
             for (const StepEntry& entry : stepOrder)
-                if (entry.endTask > entry.firstTask) {
-                    SimStruct* S = entry.S;
-                    const auto outputs = entry.callbacks->outputs;
-                    invoke(*entry.block, [S, outputs] { outputs(S, 0); });
-                }
+                if (entry.endTask > entry.firstTask) call(entry, entry.callbacks->outputs, 0);
             e.majorStep = true;
         }
     } catch (const ModelError& error) {
