@@ -11,7 +11,7 @@ namespace {
 const char kRestrictionSource[] = "simulation/execution_ops";
 }  // namespace
 
-std::string OperatorInfo::m_blockPath;
+const char* OperatorInfo::m_blockPath = "";
 int OperatorInfo::m_sampleTime = 0;
 
 OperatorInfo::OperatorInfo() : m_state(nullptr), m_stateOffset(0) {}

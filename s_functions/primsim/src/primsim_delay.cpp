@@ -70,7 +70,7 @@ void PDelay::write(mpz_srcptr value) {
 // ---------------------------------------------------------------- the work
 
 PDelayVector::PDelayVector(SimStruct* S, PBlockPortInfo& blkParam) : PWork(S, blkParam) {
-    const int elements = outputs.at(0)->vecWidth;
+    const int elements = outputs.at(0).vecWidth;
     const DialogDoubles lengths(S, kValueParam);
     std::vector<int> length(static_cast<std::size_t>(elements));
     if (lengths.count() == 1) {
@@ -88,7 +88,7 @@ PDelayVector::PDelayVector(SimStruct* S, PBlockPortInfo& blkParam) : PWork(S, bl
         slackGroup = getStringParamFromPath(path, "slackgroup");
         PRIMSIM_CHECK_IN(kSource, control != NULL);
     }
-    const bool complex = inputs.at(0)->complexity == 2;
+    const bool complex = inputs.at(0).complexity == 2;
     for (int e = 0; e < elements; ++e) {
         mRings.push_back(std::make_unique<PDelay>(length[static_cast<std::size_t>(e)], complex));
         if (flexible && control->flexibleDelaysAllowed())
@@ -99,7 +99,7 @@ PDelayVector::PDelayVector(SimStruct* S, PBlockPortInfo& blkParam) : PWork(S, bl
 PDelayVector::~PDelayVector() = default;
 
 bool PDelayVector::acceptStep(const StepParam& p) {
-    const int k = outputs[0]->complexity;
+    const int k = outputs[0].complexity;
     int o = 0;
     bool passThrough = false;
     for (const std::unique_ptr<PDelay>& ring : mRings) {
@@ -118,7 +118,7 @@ bool PDelayVector::acceptStep(const StepParam& p) {
 }
 
 int PDelayVector::executeStep(const StepParam& p) {
-    const int k = outputs[0]->complexity;
+    const int k = outputs[0].complexity;
     int out = 0;
     for (const std::unique_ptr<PDelay>& ring : mRings) {
         if (ring->length() != 0) {

@@ -62,8 +62,8 @@ void validateFIFO(SimStruct* S, PBlockPortInfo& blkParam) {
 PWorkPtr createFIFOWork(SimStruct* S, PBlockPortInfo& blkParam) {
     const bool four = blkParam.inputs.size() == 4;
     if ((blkParam.inputs.size() != 3 && !four) || blkParam.outputs.size() != 4) return nullptr;
-    const int c = blkParam.inputs[1]->complexity;
-    const int n = blkParam.outputs[1]->vecWidth;
+    const int c = blkParam.inputs[1].complexity;
+    const int n = blkParam.outputs[1].vecWidth;
     blkParam.setAllInputFlags();
     const DialogDoubles settings(S, kValueParam);
     const std::size_t rows = settings.rows();

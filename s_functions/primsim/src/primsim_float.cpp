@@ -86,8 +86,8 @@ AccumulatorBounds accumulatorBounds(SimStruct* S) {
 template <class F, class T>
 PWorkPtr accumulatorWork(SimStruct* S, PBlockPortInfo& b, POperatorInfo& d, const simulation::VarType* t,
                          unsigned flagsPerRow) {
-    const unsigned width = static_cast<unsigned>(b.outputs[0]->vecWidth);
-    const unsigned rows = width * static_cast<unsigned>(b.outputs[0]->complexity);
+    const unsigned width = static_cast<unsigned>(b.outputs[0].vecWidth);
+    const unsigned rows = width * static_cast<unsigned>(b.outputs[0].complexity);
     auto state = std::make_unique<OperationFloatAccState<T>>(t, rows, rows * flagsPerRow);
     d.m_state = state.get();
     d.m_stateOffset = 0;
@@ -234,7 +234,7 @@ PWorkPtr createPolynomialWork(SimStruct* S, PBlockPortInfo& b) {
     if (b.outputs.size() != 1 || complexOut(b, 0) || b.inputs.empty()) return nullptr;
     const int banks = getIntParamFromPath(ssGetPath(S), "banks");
     MatrixParam coefficients = readMatrixParam(S, kValueParam);
-    checkCoefficients(S, coefficients, banks, b.inputs[0]->vecWidth);
+    checkCoefficients(S, coefficients, banks, b.inputs[0].vecWidth);
     // The bank select is an integer, never aligned.
     if (b.inputs.size() > 1) b.inputFlags[1] = 1;
     const int rows = static_cast<int>(coefficients.rows()), columns = static_cast<int>(coefficients.cols());

@@ -30,9 +30,9 @@ class Elements {
 public:
     Elements(const PWork& work, const PWork::StepParam& p) : mWork(work), mP(p) {}
 
-    int count() const { return mWork.outputs.at(0)->vecWidth * mWork.outputs[0]->complexity; }
-    int element(int j) const { return j / mWork.outputs[0]->complexity; }
-    bool imag(int j) const { return j % mWork.outputs[0]->complexity == 1; }
+    int count() const { return mWork.outputs.at(0).vecWidth * mWork.outputs[0].complexity; }
+    int element(int j) const { return j / mWork.outputs[0].complexity; }
+    bool imag(int j) const { return j % mWork.outputs[0].complexity == 1; }
 
     // Input k's value for element j; zero when it has none. With
     // `realIfNoImag` a real input gives its real part for an imaginary one.
@@ -44,7 +44,7 @@ public:
     // Output k's wire for element j; null when the output has no such part.
     WideTypedFormat* out(int k, int j) const {
         if (k >= mWork.nOutputs) return nullptr;
-        const PPortInfo& port = *mWork.outputs[static_cast<std::size_t>(k)];
+        const PPortInfo& port = mWork.outputs[static_cast<std::size_t>(k)];
         if (element(j) >= port.vecWidth || (imag(j) && port.complexity != 2)) return nullptr;
         const int i = mWork.flatOutputIndex(static_cast<unsigned>(k), static_cast<unsigned>(element(j)), imag(j));
         PRIMSIM_CHECK_IN(kSource, i < MAX_PORT_WIRES);
@@ -69,7 +69,7 @@ void shift(PWorkLegacy& work, const PWork::StepParam& p) {
 }
 
 void convert(PWorkLegacy& work, const PWork::StepParam& p) {
-    const bool anyFloat = work.inputs.at(0)->dataType->isFloat() || work.outputs.at(0)->dataType->isFloat();
+    const bool anyFloat = work.inputs.at(0).dataType.isFloat() || work.outputs.at(0).dataType.isFloat();
     PRIMSIM_CHECK_IN(kSource, !anyFloat);
     PConvertData& conversion = *work.convertData();
     const Elements e(work, p);
@@ -81,7 +81,7 @@ void convert(PWorkLegacy& work, const PWork::StepParam& p) {
 }
 
 void countLeading(PWorkLegacy& work, const PWork::StepParam& p) {
-    const int w = work.inputs.at(0)->dataType->width;
+    const int w = work.inputs.at(0).dataType.width;
     const Elements e(work, p);
     for (int j = 0; j < e.count(); ++j) {
         mpz_srcptr v = e.in(0, j).value;
@@ -93,7 +93,7 @@ void countLeading(PWorkLegacy& work, const PWork::StepParam& p) {
 }
 
 void wrap(PWorkLegacy& work, const PWork::StepParam& p) {
-    const PDataType& type = *work.outputs.at(0)->dataType;
+    const PDataType& type = work.outputs.at(0).dataType;
     const Elements e(work, p);
     for (int j = 0; j < e.count(); ++j) {
         mpz_ptr out = e.out(0, j)->value;
@@ -107,9 +107,9 @@ void wrap(PWorkLegacy& work, const PWork::StepParam& p) {
 int low32(mpz_srcptr v) { return simulation::detail::low32(v); }
 
 void cordic(PWorkLegacy& work, const PWork::StepParam& p) {
-    const PDataType& x0 = *work.inputs.at(0)->dataType;
-    const PDataType& y0 = *work.inputs.at(1)->dataType;
-    const PDataType& p0 = *work.inputs.at(2)->dataType;
+    const PDataType& x0 = work.inputs.at(0).dataType;
+    const PDataType& y0 = work.inputs.at(1).dataType;
+    const PDataType& p0 = work.inputs.at(2).dataType;
     const int F = std::max(x0.fractionBits, y0.fractionBits);
     const int I = std::max(x0.integerBits, y0.integerBits);
     const int stages = std::max(I + 2 + F, 0);
@@ -173,18 +173,18 @@ void cordic(PWorkLegacy& work, const PWork::StepParam& p) {
         if (corrected) mpz_sub(P, correction, P);
         if (g_debug) mexPrintf("onExit(after quadrant fiddling): x=%d, y=%d, p=%d\n", low32(X), low32(Y), low32(P));
         if (WideTypedFormat* out = e.out(0, j))
-            simulation::AMShift_mpz(out->value, X, F - work.outputs[0]->dataType->fractionBits);
+            simulation::AMShift_mpz(out->value, X, F - work.outputs[0].dataType.fractionBits);
         if (WideTypedFormat* out = e.out(1, j))
-            simulation::AMShift_mpz(out->value, Y, F - work.outputs[1]->dataType->fractionBits);
+            simulation::AMShift_mpz(out->value, Y, F - work.outputs[1].dataType.fractionBits);
         if (WideTypedFormat* out = e.out(2, j)) mpz_set(out->value, P);
     }
 }
 
 // ---------------------------------------------------------------- boundary blocks
 
-int wireCount(const std::vector<std::unique_ptr<PPortInfo>>& ports) {
+int wireCount(const PPortList& ports) {
     int n = 0;
-    for (const std::unique_ptr<PPortInfo>& port : ports) n += port->vecWidth * port->complexity;
+    for (const PPortInfo& port : ports) n += port.vecWidth * port.complexity;
     PRIMSIM_CHECK_IN(kSource, n <= MAX_PORT_WIRES);
     return n;
 }
@@ -213,7 +213,7 @@ void channelIn(PWorkLegacy& work, const PWork::StepParam& p) {
 // Each output port takes the input port of its number.
 void passPorts(PWorkLegacy& work, const PWork::StepParam& p) {
     for (int k = 0; k < work.nOutputs; ++k) {
-        const PPortInfo& out = *work.outputs[static_cast<std::size_t>(k)];
+        const PPortInfo& out = work.outputs[static_cast<std::size_t>(k)];
         for (int el = 0; el < out.vecWidth; ++el)
             for (int part = 0; part < out.complexity; ++part) {
                 const int to = work.flatOutputIndex(static_cast<unsigned>(k), static_cast<unsigned>(el), part == 1);
@@ -238,9 +238,9 @@ bool isNaNWord(mpz_srcptr word, int wE, int wF) {
 // gave it: the hardware's outputs do the same.
 void writeNaNsAsTheSimulation(const PWork& work, WideTypedFormat* wires) {
     int at = 0;
-    for (const std::unique_ptr<PPortInfo>& port : work.outputs) {
-        const int n = port->vecWidth * port->complexity;
-        if (const simulation::VarFloatType* format = port->dataType->floatType) {
+    for (const PPortInfo& port : work.outputs) {
+        const int n = port.vecWidth * port.complexity;
+        if (const simulation::VarFloatType* format = port.dataType.floatType) {
             for (int i = at; i < at + n; ++i)
                 if (isNaNWord(wires[i].value, format->getWE(), format->getWF()))
                     simulation::nanPattern(format->getWE(), format->getWF(), wires[i].value);
@@ -302,7 +302,7 @@ void channelOut(PWorkLegacy& work, const PWork::StepParam& p) {
 // block left in the shared wires.
 void zeroOutputs(PWorkLegacy& work, const PWork::StepParam& p) {
     int n = 0;
-    for (const std::unique_ptr<PPortInfo>& out : work.outputs) n += out->vecWidth * out->complexity;
+    for (const PPortInfo& out : work.outputs) n += out.vecWidth * out.complexity;
     PRIMSIM_CHECK_IN(kSource, n <= MAX_PORT_WIRES);
     for (int i = 0; i < n; ++i) mpz_set_ui(p.outputs[i].value, 0);
 }

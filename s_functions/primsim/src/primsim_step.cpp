@@ -98,8 +98,8 @@ bool keepsSubnormals(const PWork& work) {
             return true;
         case P_CONVERT: {
             // A float into its own type is copied, in hardware a wire.
-            const PDataType& from = *work.inputs.front()->dataType;
-            return from.isFloat() && from.floatType == work.outputs.front()->dataType->floatType;
+            const PDataType& from = work.inputs.front().dataType;
+            return from.isFloat() && from.floatType == work.outputs.front().dataType.floatType;
         }
         default:
             return false;
@@ -116,9 +116,9 @@ void publishStep(SimStruct* S) {
 void readInputs(SimStruct* S, PWork& work, WideTypedFormat* wires) {
     int at = 0;
     for (int k = 0; k < work.nInputs; ++k) {
-        const PPortInfo& in = *work.inputs[static_cast<std::size_t>(k)];
+        const PPortInfo& in = work.inputs[static_cast<std::size_t>(k)];
         PRIMSIM_CHECK_IN(kSource, at + in.vecWidth * in.complexity <= MAX_PORT_WIRES);
-        const int n = setInputWide(S, k, in.dataType->width, in.dataType->isSigned, wires + at);
+        const int n = setInputWide(S, k, in.dataType.width, in.dataType.isSigned, wires + at);
         if (in.inputShift != 0)
             for (int i = at; i < at + n; ++i) simulation::AMShift_mpz(wires[i].value, wires[i].value, -in.inputShift);
         at += n;
@@ -128,11 +128,11 @@ void readInputs(SimStruct* S, PWork& work, WideTypedFormat* wires) {
 // The output wires take the kinds of their ports.
 void typeOutputs(PWork& work, WideTypedFormat* wires) {
     int at = 0;
-    for (const std::unique_ptr<PPortInfo>& out : work.outputs) {
-        const int n = out->vecWidth * out->complexity;
+    for (const PPortInfo& out : work.outputs) {
+        const int n = out.vecWidth * out.complexity;
         PRIMSIM_CHECK_IN(kSource, at + n <= MAX_PORT_WIRES);
-        const simulation::VarType* type = out->dataType->isFloat()
-                                              ? static_cast<const simulation::VarType*>(out->dataType->floatType)
+        const simulation::VarType* type = out.dataType.isFloat()
+                                              ? static_cast<const simulation::VarType*>(out.dataType.floatType)
                                               : &simulation::WideFixedType::legacy;
         // The wires keep their kinds from step to step.
         for (int i = at; i < at + n; ++i)
@@ -145,7 +145,7 @@ void typeOutputs(PWork& work, WideTypedFormat* wires) {
 void scaleOutputs(const PWork& work, WideTypedFormat* wires) {
     int at = 0;
     for (std::size_t j = 0; j < work.outputs.size(); ++j) {
-        const PPortInfo& port = *work.outputs[j];
+        const PPortInfo& port = work.outputs[j];
         const int n = port.vecWidth * port.complexity;
         const int shift = j < work.outputShifts.size() ? work.outputShifts[j] : 0;
         if (shift != 0)
@@ -158,13 +158,13 @@ void scaleOutputs(const PWork& work, WideTypedFormat* wires) {
 void writeOutputs(SimStruct* S, int_T tid, PWork& work, const WideTypedFormat* wires) {
     int at = 0;
     for (int j = 0; j < work.nOutputs; ++j) {
-        const PPortInfo& port = *work.outputs[static_cast<std::size_t>(j)];
+        const PPortInfo& port = work.outputs[static_cast<std::size_t>(j)];
         const int sampleTime = ssGetOutputPortSampleTimeIndex(S, j);
         if (sampleTime >= 0 && !ssIsSampleHit(S, sampleTime, tid)) {
             at += port.vecWidth * port.complexity;
             continue;
         }
-        at += setOutputWide(S, j, port.dataType->width, port.dataType->isSigned, wires + at);
+        at += setOutputWide(S, j, port.dataType.width, port.dataType.isSigned, wires + at);
     }
 }
 
@@ -287,6 +287,8 @@ void update(SimStruct* S, int_T tid) {
 
 void terminate(SimStruct* S) {
     takeWorkObject<PWork>(S);
+    // The path dies with the block.
+    if (simulation::OperatorInfo::m_blockPath == ssGetPath(S)) simulation::OperatorInfo::m_blockPath = "";
     if (poolHolders().erase(S)) {
         GlobalTempVars::instance().Release();
         // The works of every holder keep references into the store.

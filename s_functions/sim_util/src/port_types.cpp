@@ -104,10 +104,7 @@ PPortInfo::PPortInfo(SimStruct* S, int port, bool input)
       complexity((input ? ssGetInputPortComplexSignal(S, port) : ssGetOutputPortComplexSignal(S, port)) == COMPLEX_YES
                      ? 2
                      : 1),
-      dataType(
-          std::make_unique<PDataType>(S, input ? ssGetInputPortDataType(S, port) : ssGetOutputPortDataType(S, port))) {}
-
-PPortInfo::~PPortInfo() = default;
+      dataType(S, input ? ssGetInputPortDataType(S, port) : ssGetOutputPortDataType(S, port)) {}
 
 // ---------------------------------------------------------------- the dialog's type
 

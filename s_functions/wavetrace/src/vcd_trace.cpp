@@ -69,7 +69,7 @@ void VcdTrace::name() {
     int variable = 0;
     for (size_t p = 0; p < mPorts.size(); ++p) {
         Port& port = mPorts[p];
-        const PDataType& type = *port.info->dataType;
+        const PDataType& type = port.info->dataType;
         port.radix = type.isFloat() ? "" : type.isSigned ? " -radix decimal" : " -radix unsigned";
         const std::string base = (type.isFloat()  ? "flt"
                                   : type.isSigned ? "sin"
@@ -153,7 +153,7 @@ void VcdTrace::dump(SimStruct* S) {
     bool stamped = mFirst;
     for (size_t p = 0; p < mPorts.size(); ++p) {
         Port& port = mPorts[p];
-        setInputWide(S, static_cast<int>(p), port.bits(), port.info->dataType->isSigned, port.current.data());
+        setInputWide(S, static_cast<int>(p), port.bits(), port.info->dataType.isSigned, port.current.data());
         if (ssGetErrorStatus(S)) return;
         for (const Signal& signal : port.signals) {
             mpz_srcptr now = port.current.at(signal.value).value;

@@ -54,7 +54,7 @@ private:
         std::string radix;
         std::vector<Signal> signals;
         WideValueArray current, previous;
-        int bits() const { return info->dataType->width; }
+        int bits() const { return info->dataType.width; }
     };
     // A dump not written whole is warned about as it closes
     // (FileWriteCheck::close, unitcore/filewrites.h), as one that cannot

@@ -59,8 +59,10 @@ class OperatorInfo {
   OperationState* m_state;  // not owned
   int m_stateOffset;
 
-  // Named in operator warnings; set by the caller before it runs operators.
-  static std::string m_blockPath;
+  // Named in operator warnings; set by the caller before it runs operators,
+  // to text that outlives the step (a block's path is not copied at every
+  // step).
+  static const char* m_blockPath;
   static int m_sampleTime;
 };
 

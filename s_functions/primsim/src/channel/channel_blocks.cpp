@@ -177,17 +177,16 @@ int PChannelOutAluFold::emitOutputs(const ChannelBlockDossier& dossier, simulati
 // ---------------------------------------------------------------- hardware order
 
 SignalsInHardwareOrder SignalsInHardwareOrder::transformChannelBlockDataIfRequired(
-    const std::vector<std::unique_ptr<PPortInfo>>& ports, const ChannelBlockDossier& dossier,
-    const simulation::WideTypedFormat* wires) {
+    const PPortList& ports, const ChannelBlockDossier& dossier, const simulation::WideTypedFormat* wires) {
     std::vector<int> wireOf;
     int inIndex = 0;
     int packetBeginWire = -1;
     for (std::size_t port = 0; port < ports.size(); ++port) {
-        const int n = ports[port]->vecWidth * ports[port]->complexity;
+        const int n = ports[port].vecWidth * ports[port].complexity;
         if (port == 0 && dossier.hasPacketBegin()) {
             const std::size_t pbInputNum = 0;
-            PRIMSIM_CHECK_IN(kSource, ports[pbInputNum]->vecWidth == 1);
-            PRIMSIM_CHECK_IN(kSource, ports[pbInputNum]->complexity == 1);
+            PRIMSIM_CHECK_IN(kSource, ports[pbInputNum].vecWidth == 1);
+            PRIMSIM_CHECK_IN(kSource, ports[pbInputNum].complexity == 1);
             packetBeginWire = inIndex++;
             continue;
         }
@@ -201,21 +200,19 @@ SignalsInHardwareOrder SignalsInHardwareOrder::transformChannelBlockDataIfRequir
     return signals;
 }
 
-SignalsInHardwareOrder::SignalsInHardwareOrder(const std::vector<std::unique_ptr<PPortInfo>>& ports,
-                                               const simulation::WideTypedFormat* wires) {
+SignalsInHardwareOrder::SignalsInHardwareOrder(const PPortList& ports, const simulation::WideTypedFormat* wires) {
     int n = 0;
-    for (const std::unique_ptr<PPortInfo>& port : ports) n += port->vecWidth * port->complexity;
+    for (const PPortInfo& port : ports) n += port.vecWidth * port.complexity;
     std::vector<int> wireOf(static_cast<std::size_t>(n));
     for (int k = 0; k < n; ++k) wireOf[static_cast<std::size_t>(k)] = k;
     take(ports, wires, std::move(wireOf));
 }
 
-void SignalsInHardwareOrder::take(const std::vector<std::unique_ptr<PPortInfo>>& ports,
-                                  const simulation::WideTypedFormat* wires, std::vector<int> wireOf) {
+void SignalsInHardwareOrder::take(const PPortList& ports, const simulation::WideTypedFormat* wires,
+                                  std::vector<int> wireOf) {
     PRIMSIM_CHECK_IN(kSource, wireOf.size() <= static_cast<std::size_t>(MAX_PORT_WIRES));
     std::size_t count = 0;  // the wires of the ports
-    for (const std::unique_ptr<PPortInfo>& port : ports)
-        count += static_cast<std::size_t>(port->vecWidth * port->complexity);
+    for (const PPortInfo& port : ports) count += static_cast<std::size_t>(port.vecWidth * port.complexity);
     mWireOf = std::move(wireOf);
     mSignals.resize(mWireOf.size());
     for (std::size_t k = 0; k < mWireOf.size(); ++k) {
@@ -291,7 +288,7 @@ void PDemuxData::step(const PWork& work, const PWork::StepParam& p) {
     PRIMSIM_CHECK_IN(kSource, work.nInputs >= 3);
     // The held outputs, in the wires of the outputs that exist.
     int wires = 0;
-    for (const std::unique_ptr<PPortInfo>& out : work.outputs) wires += out->vecWidth * out->complexity;
+    for (const PPortInfo& out : work.outputs) wires += out.vecWidth * out.complexity;
     const int held = std::min(wires, static_cast<int>(mHeld.size()));
     for (int i = 0; i < held; ++i) mpz_set(p.outputs[i].value, mHeld[static_cast<std::size_t>(i)].value);
     const bool valid = mpz_sgn(p.inputs[work.flatInputIndex(1, 0, false, true)].value) != 0;

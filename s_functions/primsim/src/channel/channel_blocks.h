@@ -130,13 +130,12 @@ private:
 // with a packet-begin port's one wire moved to the end.
 class SignalsInHardwareOrder {
 public:
-    static SignalsInHardwareOrder transformChannelBlockDataIfRequired(
-        const std::vector<std::unique_ptr<PPortInfo>>& ports, const ChannelBlockDossier& dossier,
-        const simulation::WideTypedFormat* wires);
+    static SignalsInHardwareOrder transformChannelBlockDataIfRequired(const PPortList& ports,
+                                                                      const ChannelBlockDossier& dossier,
+                                                                      const simulation::WideTypedFormat* wires);
     // The signals of every port in flat order, as the blocks other than the
     // channel blocks give them to the hardware.
-    SignalsInHardwareOrder(const std::vector<std::unique_ptr<PPortInfo>>& ports,
-                           const simulation::WideTypedFormat* wires);
+    SignalsInHardwareOrder(const PPortList& ports, const simulation::WideTypedFormat* wires);
     // Writes the signals back into the wires in port order.
     void untransform(simulation::WideTypedFormat* wires) const;
 
@@ -147,8 +146,7 @@ public:
 private:
     SignalsInHardwareOrder() = default;
     // The signals in the order of `wireOf`, the wire each one is.
-    void take(const std::vector<std::unique_ptr<PPortInfo>>& ports, const simulation::WideTypedFormat* wires,
-              std::vector<int> wireOf);
+    void take(const PPortList& ports, const simulation::WideTypedFormat* wires, std::vector<int> wireOf);
 
     std::vector<OwnedWide> mSignals;
     std::vector<int> mWireOf;  // the wire of each signal

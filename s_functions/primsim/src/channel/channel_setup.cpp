@@ -110,12 +110,11 @@ int ChannelOutSetupAluFold::latencyCorrection(CControl& control) {
 
 int ChannelOutSetupAluFold::annotatedLatency(CControl& control) { return latencyCorrection(control); }
 
-ChannelOutFactory::ChannelOutFactory(int nOutputs, int numDataOutputs,
-                                     const std::vector<std::unique_ptr<PPortInfo>>& outputs, SimStruct* S,
+ChannelOutFactory::ChannelOutFactory(int nOutputs, int numDataOutputs, const PPortList& outputs, SimStruct* S,
                                      std::unique_ptr<PChannelOut>* cell)
     : mOutputs(nOutputs), mDataOutputs(numDataOutputs), mS(S), mCell(cell) {
     for (int k = nOutputs - numDataOutputs; k < nOutputs; ++k)
-        mVecWidths.push_back(outputs[static_cast<std::size_t>(k)]->vecWidth);
+        mVecWidths.push_back(outputs[static_cast<std::size_t>(k)].vecWidth);
 }
 
 void ChannelOutFactory::execute(CControl& control) {

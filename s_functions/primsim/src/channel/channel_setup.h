@@ -75,8 +75,8 @@ protected:
 // Builds the channel output block's buffer into the legacy work's cell.
 class ChannelOutFactory : public PostCompileCommand {
 public:
-    ChannelOutFactory(int nOutputs, int numDataOutputs, const std::vector<std::unique_ptr<PPortInfo>>& outputs,
-                      SimStruct* S, std::unique_ptr<PChannelOut>* cell);
+    ChannelOutFactory(int nOutputs, int numDataOutputs, const PPortList& outputs, SimStruct* S,
+                      std::unique_ptr<PChannelOut>* cell);
     void execute(CControl& control) override;
 
 private:

@@ -24,7 +24,7 @@ POperatorInfo outputDescription(const PBlockPortInfo& b, int flags) {
 Operation operationOf(const PBlockPortInfo& b) {
     const PDataType& out = outType(b, 0);
     const bool otherFormatIn = out.isFloat() && std::any_of(b.inputs.begin(), b.inputs.end(), [&](const auto& in) {
-                                   return in->dataType->isFloat() && in->dataType->floatType != out.floatType;
+                                   return in.dataType.isFloat() && in.dataType.floatType != out.floatType;
                                });
     if (!otherFormatIn) return {repOf(out), outputDescription(b)};
     const int flags = POperatorInfo::kFixedLegacy | POperatorInfo::kVariablePrecision;

@@ -50,10 +50,10 @@ PWorkPtr withRep(Rep r, Fn&& fn) {
 template <class T>
 constexpr bool isFixed = std::is_same<T, simulation::FixedRef>::value;
 
-inline const PDataType& inType(const PBlockPortInfo& b, std::size_t k) { return *b.inputs[k]->dataType; }
-inline const PDataType& outType(const PBlockPortInfo& b, std::size_t k) { return *b.outputs[k]->dataType; }
-inline bool complexOut(const PBlockPortInfo& b, std::size_t k) { return b.outputs[k]->complexity != 1; }
-inline bool complexIn(const PBlockPortInfo& b, std::size_t k) { return b.inputs[k]->complexity != 1; }
+inline const PDataType& inType(const PBlockPortInfo& b, std::size_t k) { return b.inputs[k].dataType; }
+inline const PDataType& outType(const PBlockPortInfo& b, std::size_t k) { return b.outputs[k].dataType; }
+inline bool complexOut(const PBlockPortInfo& b, std::size_t k) { return b.outputs[k].complexity != 1; }
+inline bool complexIn(const PBlockPortInfo& b, std::size_t k) { return b.inputs[k].complexity != 1; }
 inline bool ports(const PBlockPortInfo& b, std::size_t inputs, std::size_t outputs) {
     return b.inputs.size() == inputs && b.outputs.size() == outputs;
 }

@@ -20,7 +20,7 @@ namespace {
 
 using namespace creators;
 
-const PDataType& outputType(const PBlockPortInfo& b) { return *b.outputs[0]->dataType; }
+const PDataType& outputType(const PBlockPortInfo& b) { return b.outputs[0].dataType; }
 
 // The plain combination keeps its low w bits only for an unsigned or a
 // boolean output; a signed one keeps the sign extension.
@@ -28,7 +28,7 @@ int maskFlag(const PDataType& out) { return out.hasSignedRange() ? 0 : 1; }
 
 // One real, raw-word output.
 bool logicOutput(const PBlockPortInfo& b) {
-    return b.outputs.size() == 1 && b.outputs[0]->complexity == 1 && !outputType(b).isFloat();
+    return b.outputs.size() == 1 && b.outputs[0].complexity == 1 && !outputType(b).isFloat();
 }
 
 template <class Reduction, class Combination>
@@ -36,7 +36,7 @@ PWorkPtr createLogicWork(SimStruct* S, PBlockPortInfo& blkParam) {
     if (!logicOutput(blkParam) || blkParam.inputs.empty()) return nullptr;
     POperatorInfo d = rawOperator();
     if (blkParam.inputs.size() == 1) {
-        const PDataType& in = *blkParam.inputs[0]->dataType;
+        const PDataType& in = blkParam.inputs[0].dataType;
         // A boolean counts as unsigned here: its 1 is all ones of its one
         // bit, where a signed reading would look for -1.
         d.m_params = {in.width, in.hasSignedRange() ? 1 : 0};
@@ -105,16 +105,15 @@ PWorkPtr createBitCombineWork(SimStruct* S, PBlockPortInfo& blkParam) {
     // Field k starts at the sum of the widths before it: of the inputs, or
     // of the elements of the one input.
     const bool oneInput = blkParam.inputs.size() == 1;
-    const std::size_t items =
-        oneInput ? static_cast<std::size_t>(blkParam.inputs[0]->vecWidth) : blkParam.inputs.size();
+    const std::size_t items = oneInput ? static_cast<std::size_t>(blkParam.inputs[0].vecWidth) : blkParam.inputs.size();
     long long offset = 0;
     for (std::size_t k = 0; k < items; ++k) {
         d.m_params.push_back(static_cast<int>(offset));
-        offset += blkParam.inputs[oneInput ? 0 : k]->dataType->width;
+        offset += blkParam.inputs[oneInput ? 0 : k].dataType.width;
     }
     using Combine = CxDReduce2Op<simulation::PBitCombine, FixedRef>;
     std::unique_ptr<CxDReduce> op;
-    if (blkParam.outputs[0]->complexity == 2)
+    if (blkParam.outputs[0].complexity == 2)
         op = std::make_unique<CxDComponentwiseReduce<Combine>>(d);
     else
         op = std::make_unique<Combine>(d);
@@ -129,14 +128,14 @@ PWorkPtr createBitExtractWork(SimStruct* S, PBlockPortInfo& blkParam) {
     const std::size_t nElem = positions.size();
     PRIMSIM_CHECK_IN(kSource, nElem >= 1);
     const PDataType& out = outputType(blkParam);
-    const int inWidth = blkParam.inputs[0]->dataType->width;
+    const int inWidth = blkParam.inputs[0].dataType.width;
     POperatorInfo d = rawOperator();
     d.m_params = {out.isSigned ? 1 : 0, out.width};
-    for (std::size_t e = 0; e < static_cast<std::size_t>(blkParam.outputs[0]->vecWidth); ++e)
+    for (std::size_t e = 0; e < static_cast<std::size_t>(blkParam.outputs[0].vecWidth); ++e)
         d.m_params.push_back(checkedPosition(positions[std::min(e, nElem - 1)], inWidth));
     return vectorWork<PVectorMap>(
         S, blkParam,
-        perPart<CxDUnary<simulation::PBitExtract, FixedRef, FixedRef>>(d, blkParam.outputs[0]->complexity == 2));
+        perPart<CxDUnary<simulation::PBitExtract, FixedRef, FixedRef>>(d, blkParam.outputs[0].complexity == 2));
 }
 
 PWorkPtr createChooseBitsWork(SimStruct* S, PBlockPortInfo& blkParam) {
@@ -145,20 +144,20 @@ PWorkPtr createChooseBitsWork(SimStruct* S, PBlockPortInfo& blkParam) {
     const std::vector<double> positions = positionArray(S);
     const std::size_t nElem = positions.size();
     PRIMSIM_CHECK_IN(kSource, nElem >= 1);
-    const int inWidth = blkParam.inputs[0]->dataType->width;
+    const int inWidth = blkParam.inputs[0].dataType.width;
     POperatorInfo d = rawOperator();
     for (double v : positions) d.m_params.push_back(checkedPosition(v, inWidth));
     return vectorWork<PVectorMap>(
         S, blkParam,
-        perPart<CxDUnary<simulation::PChooseBits, FixedRef, FixedRef>>(d, blkParam.outputs[0]->complexity == 2));
+        perPart<CxDUnary<simulation::PChooseBits, FixedRef, FixedRef>>(d, blkParam.outputs[0].complexity == 2));
 }
 
 void validateBitExtract(SimStruct* S, PBlockPortInfo& blkParam) {
     const std::vector<double> positions = positionArray(S);
     if (positions.empty()) FENBA_showErrorMessage("MISSING_INITIALIZATION_BITEXTRACT", {{"block", ssGetPath(S)}});
     if (blkParam.outputs.empty() || blkParam.inputs.empty()) return;
-    const int inWidth = blkParam.inputs[0]->dataType->width;
-    for (std::size_t e = 0; e < static_cast<std::size_t>(blkParam.outputs[0]->vecWidth); ++e)
+    const int inWidth = blkParam.inputs[0].dataType.width;
+    for (std::size_t e = 0; e < static_cast<std::size_t>(blkParam.outputs[0].vecWidth); ++e)
         checkPosition(S, positions[std::min(e, positions.size() - 1)], inWidth, "BITEXTRACT_OUT_OF_RANGE");
 }
 
@@ -166,6 +165,6 @@ void validateChooseBits(SimStruct* S, PBlockPortInfo& blkParam) {
     PRIMSIM_CHECK_IN(kSource, blkParam.outputs.size() == 1 && blkParam.inputs.size() == 1);
     const std::vector<double> positions = positionArray(S);
     if (positions.empty()) FENBA_showErrorMessage("MISSING_INITIALIZATION_CHOOSEBITS", {{"block", ssGetPath(S)}});
-    const int inWidth = blkParam.inputs[0]->dataType->width;
+    const int inWidth = blkParam.inputs[0].dataType.width;
     for (double v : positions) checkPosition(S, v, inWidth, "CHOOSEBITS_OUT_OF_RANGE");
 }

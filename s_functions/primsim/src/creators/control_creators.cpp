@@ -29,11 +29,11 @@ using namespace creators;
 
 int widestOutput(const PBlockPortInfo& b) {
     int n = 1;
-    for (const std::unique_ptr<PPortInfo>& out : b.outputs) n = std::max(n, out->vecWidth);
+    for (const PPortInfo& out : b.outputs) n = std::max(n, out.vecWidth);
     return n;
 }
 
-bool complexOutput(const PBlockPortInfo& b) { return b.outputs[0]->complexity == 2; }
+bool complexOutput(const PBlockPortInfo& b) { return b.outputs[0].complexity == 2; }
 
 // A state of `words` raw words for the description (and the copy for the
 // imaginary part, whose words start at `imagOffset`), owned by the work.
@@ -153,15 +153,14 @@ template PWorkPtr createSeqCountWork<simulation::PLoadableCounter>(SimStruct*, P
 // ---------------------------------------------------------------- dual memory
 
 void validateDualMem(SimStruct* S, PBlockPortInfo& blkParam) {
-    validateTableShape(S, readMatrixParam(S, kValueParam),
-                       blkParam.outputs.empty() ? 1 : blkParam.outputs[0]->vecWidth);
+    validateTableShape(S, readMatrixParam(S, kValueParam), blkParam.outputs.empty() ? 1 : blkParam.outputs[0].vecWidth);
 }
 
 PWorkPtr createDualMemWork(SimStruct* S, PBlockPortInfo& blkParam) {
     const std::size_t inputs = blkParam.inputs.size();
     if (blkParam.outputs.size() != 2 || (inputs != 4 && inputs != 6)) return nullptr;
     POperatorInfo::initializeClass();
-    POperatorArrayInit contents(readMatrixParam(S, kValueParam), *blkParam.outputs[0]->dataType);
+    POperatorArrayInit contents(readMatrixParam(S, kValueParam), blkParam.outputs[0].dataType);
     const int depth = static_cast<int>(checkedTableShape(contents.matrix()).depth);
     const std::size_t count = contents.matrix().count();
 
@@ -209,7 +208,7 @@ PWorkPtr createDualMemWork(SimStruct* S, PBlockPortInfo& blkParam) {
 // ---------------------------------------------------------------- loops
 
 PWorkPtr createForLoopA(SimStruct* S, PBlockPortInfo& blkParam) {
-    if (blkParam.inputs.size() != 3 || blkParam.outputs.size() != 2 || blkParam.outputs[0]->complexity != 1)
+    if (blkParam.inputs.size() != 3 || blkParam.outputs.size() != 2 || blkParam.outputs[0].complexity != 1)
         return nullptr;
     blkParam.setAllInputFlags();
     POperatorInfo d = rawOperator();
@@ -221,7 +220,7 @@ PWorkPtr createForLoopA(SimStruct* S, PBlockPortInfo& blkParam) {
 }
 
 PWorkPtr createForLoopB(SimStruct* S, PBlockPortInfo& blkParam) {
-    if (blkParam.inputs.size() != 6 || blkParam.outputs.size() != 6 || blkParam.outputs[0]->complexity != 1)
+    if (blkParam.inputs.size() != 6 || blkParam.outputs.size() != 6 || blkParam.outputs[0].complexity != 1)
         return nullptr;
     for (std::size_t k : {0u, 1u, 5u}) blkParam.inputFlags[k] = 1;
     const int mode =
@@ -244,11 +243,11 @@ PWorkPtr createForLoopB(SimStruct* S, PBlockPortInfo& blkParam) {
 }
 
 PWorkPtr createNestedLoopsWork(SimStruct* S, PBlockPortInfo& blkParam) {
-    if (blkParam.inputs.size() != 3 || blkParam.outputs.size() != 4 || blkParam.outputs[0]->complexity != 1)
+    if (blkParam.inputs.size() != 3 || blkParam.outputs.size() != 4 || blkParam.outputs[0].complexity != 1)
         return nullptr;
     blkParam.inputFlags[0] = 1;
     blkParam.inputFlags[2] = 1;
-    const int levels = blkParam.inputs[1]->vecWidth;
+    const int levels = blkParam.inputs[1].vecWidth;
     POperatorInfo d = rawOperator();
     d.m_params = {levels};
     d.ctrlPortIn(0);

@@ -19,14 +19,14 @@ namespace {
 
 using namespace creators;
 
-bool complexOutput(const PBlockPortInfo& b) { return b.outputs[0]->complexity == 2; }
+bool complexOutput(const PBlockPortInfo& b) { return b.outputs[0].complexity == 2; }
 
 // The description of a dialog array's values in output 0's format; its
 // copy for the imaginary parts differs only in the imaginary flag, the last
 // parameter.
 POperatorArrayInit arrayOperator(SimStruct* S, const PBlockPortInfo& b) {
     POperatorInfo::initializeClass();
-    POperatorArrayInit d(readMatrixParam(S, kValueParam), *b.outputs[0]->dataType);
+    POperatorArrayInit d(readMatrixParam(S, kValueParam), b.outputs[0].dataType);
     d.m_outTypes.push_back(&simulation::WideFixedType::legacy);
     return d;
 }
@@ -41,10 +41,10 @@ POperatorArrayInit imaginaryCopy(const POperatorArrayInit& re) {
 
 PWorkPtr createMuxWork(SimStruct* S, PBlockPortInfo& blkParam) {
     if (blkParam.outputs.size() != 1 || blkParam.inputs.size() < 3) return nullptr;
-    const int selectVecWidth = blkParam.inputs[0]->vecWidth;
-    const int dataVecWidth = blkParam.outputs[0]->vecWidth;
+    const int selectVecWidth = blkParam.inputs[0].vecWidth;
+    const int dataVecWidth = blkParam.outputs[0].vecWidth;
     PRIMSIM_CHECK_IN(kSource, selectVecWidth == 1 || selectVecWidth == dataVecWidth);
-    PRIMSIM_CHECK_IN(kSource, blkParam.inputs[0]->complexity != 2);
+    PRIMSIM_CHECK_IN(kSource, blkParam.inputs[0].complexity != 2);
     POperatorInfo d = rawOperator();
     d.m_params = {static_cast<int>(blkParam.inputs.size()) - 1};
     // The select enters unscaled; the data inputs share one binary point.
@@ -55,14 +55,14 @@ PWorkPtr createMuxWork(SimStruct* S, PBlockPortInfo& blkParam) {
 
 void validateMux(SimStruct* S, PBlockPortInfo& blkParam) {
     PRIMSIM_CHECK_IN(kSource, blkParam.outputs.size() == 1 && blkParam.inputs.size() >= 3);
-    const PPortInfo& select = *blkParam.inputs[0];
+    const PPortInfo& select = blkParam.inputs[0];
     // A select of one element serves every element; a vector select gives
     // each element its own, so it is as wide as the data (else elements of
     // the data would have none and be lost).
     int dataWidth = 1;
     for (std::size_t k = 1; k < blkParam.inputs.size(); ++k)
-        dataWidth = std::max(dataWidth, blkParam.inputs[k]->vecWidth);
-    if (select.vecWidth != 1 && (select.vecWidth != dataWidth || select.vecWidth != blkParam.outputs[0]->vecWidth))
+        dataWidth = std::max(dataWidth, blkParam.inputs[k].vecWidth);
+    if (select.vecWidth != 1 && (select.vecWidth != dataWidth || select.vecWidth != blkParam.outputs[0].vecWidth))
         FENBA_showErrorMessage("MUX_SELECT_VECTOR_MISMATCH", {{"block", ssGetPath(S)}});
     if (select.complexity == 2) FENBA_showErrorMessage("MUX_SELECT_COMPLEX", {{"block", ssGetPath(S)}});
 }
@@ -95,9 +95,9 @@ PWorkPtr createLookupTableWork(SimStruct* S, PBlockPortInfo& blkParam) {
     POperatorArrayInit re = arrayOperator(S, blkParam);
     const TableShape shape = checkedTableShape(re.matrix());
     const std::size_t nColumns = shape.columns;
-    const int vlen = blkParam.outputs[0]->vecWidth;
+    const int vlen = blkParam.outputs[0].vecWidth;
     PRIMSIM_CHECK_IN(kSource, nColumns == 1 || static_cast<int>(nColumns) == vlen);
-    if (blkParam.inputs[0]->dataType->isFloat()) return nullptr;
+    if (blkParam.inputs[0].dataType.isFloat()) return nullptr;
     re.m_params = {static_cast<int>(shape.depth), static_cast<int>(re.matrix().count()), 0};
     POperatorArrayInit im = imaginaryCopy(re);
     blkParam.setAllInputFlags();
@@ -107,5 +107,5 @@ PWorkPtr createLookupTableWork(SimStruct* S, PBlockPortInfo& blkParam) {
 
 void validateLookupTable(SimStruct* S, PBlockPortInfo& blkParam) {
     PRIMSIM_CHECK_IN(kSource, blkParam.outputs.size() == 1 && blkParam.inputs.size() == 1);
-    validateTableShape(S, readMatrixParam(S, kValueParam), blkParam.outputs[0]->vecWidth);
+    validateTableShape(S, readMatrixParam(S, kValueParam), blkParam.outputs[0].vecWidth);
 }

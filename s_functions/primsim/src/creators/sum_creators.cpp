@@ -53,7 +53,7 @@ PWorkPtr addWork(SimStruct* S, PBlockPortInfo& b, POperatorInfo& d) {
 }
 
 unsigned productCount(const PBlockPortInfo& b) {
-    return static_cast<unsigned>(std::max(b.inputs[0]->vecWidth, b.inputs[1]->vecWidth));
+    return static_cast<unsigned>(std::max(b.inputs[0].vecWidth, b.inputs[1].vecWidth));
 }
 
 // The products of element e into cell e of `products`, then their tree sum.
@@ -127,7 +127,7 @@ PWorkPtr createAddWork(SimStruct* S, PBlockPortInfo& b) {
 }
 
 PWorkPtr createScalarProductWork(SimStruct* S, PBlockPortInfo& b) {
-    if (!ports(b, 2, 1) || b.outputs[0]->complexity > 2) return nullptr;
+    if (!ports(b, 2, 1) || b.outputs[0].complexity > 2) return nullptr;
     POperatorInfo productInfo;
     POperatorInfo sumInfo = outputDescription(b);
     productInfo.addVtIn(inType(b, 0), POperatorInfo::kFixedLegacy);

@@ -302,7 +302,7 @@ int controlValue(const simulation::WideTypedFormat& w);
 template <class O, class I>
 bool DelegateIO<O, I>::inputRun(unsigned i, unsigned n, bool c, bool x, WireRun& run) const {
     if (inputIntermediate || !mStep->inputs || n == 0 || i >= mWork->inputs.size()) return false;
-    const PPortInfo& in = *mWork->inputs[i];
+    const PPortInfo& in = mWork->inputs[i];
     if (in.vecWidth != 1 && static_cast<unsigned>(in.vecWidth) < n) return false;
     const int first = mWork->flatInputIndex(static_cast<int>(i), 0, c, x);
     run.stride = in.vecWidth == 1 ? 0 : in.complexity;
@@ -317,7 +317,7 @@ bool DelegateIO<O, I>::inputRun(unsigned i, unsigned n, bool c, bool x, WireRun&
 template <class O, class I>
 bool DelegateIO<O, I>::outputRun(unsigned o, unsigned n, bool c, WireRun& run) const {
     if (outputIntermediate || !mStep->outputs || n == 0 || o >= mWork->outputs.size()) return false;
-    const PPortInfo& out = *mWork->outputs[o];
+    const PPortInfo& out = mWork->outputs[o];
     if (static_cast<unsigned>(out.vecWidth) < n || (c && out.complexity != 2)) return false;
     const int first = mWork->flatOutputIndex(o, 0, c);
     run.stride = out.complexity;

@@ -243,7 +243,7 @@ bool CxDGeneralNonComb<F, O, I>::feedOutput(PWork& work, const PWork::StepParam&
     simulation::POperands<O>& out = this->mOut;
     // A narrower control output repeats its elements.
     for (std::size_t k = 0; k < out.m_ctrlRefs.size(); ++k) {
-        const PPortInfo& port = *work.outputs[out.m_ctrlPorts[k]];
+        const PPortInfo& port = work.outputs[out.m_ctrlPorts[k]];
         this->io.bindCtrlOutput(*out.m_ctrlRefs[k], out.m_ctrlPorts[k], e % static_cast<unsigned>(port.vecWidth),
                                 this->mImag && port.complexity == 2);
     }

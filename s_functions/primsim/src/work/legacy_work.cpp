@@ -79,12 +79,12 @@ PWorkLegacy::PWorkLegacy(SimStruct* S, PBlockPortInfo& blkParam) : PWork(S, blkP
             break;
         case P_DEMUX:
             blkParam.setAllInputFlags();
-            mDemux = std::make_unique<PDemuxData>(S, inputs.at(0)->vecWidth, inputs[0]->complexity == 2);
+            mDemux = std::make_unique<PDemuxData>(S, inputs.at(0).vecWidth, inputs[0].complexity == 2);
             break;
         case P_CONVERT: {
             blkParam.setAllInputFlags();
-            const PDataType& in = *inputs[0]->dataType;
-            const PDataType& out = *outputs[0]->dataType;
+            const PDataType& in = inputs[0].dataType;
+            const PDataType& out = outputs[0].dataType;
             const PDataType* target = dialogType->mode() == PDialogDataTypeInfo::kFixed ? dialogType->dataType() : &out;
             mConvert = std::make_unique<PConvertData>(S, in.width, in.fractionBits, target->width, target->fractionBits,
                                                       in.isSigned, out.isSigned, nOutputs == 2);
@@ -108,8 +108,8 @@ PWorkLegacy::PWorkLegacy(SimStruct* S, PBlockPortInfo& blkParam) : PWork(S, blkP
         case P_CORDIC: {
             blkParam.setAllInputFlags();
             bool complexInput = false;
-            for (const auto& in : inputs) complexInput = complexInput || in->complexity == 2;
-            const int cells = outputs.empty() ? 0 : outputs[0]->vecWidth * (complexInput ? 2 : 1);
+            for (const auto& in : inputs) complexInput = complexInput || in.complexity == 2;
+            const int cells = outputs.empty() ? 0 : outputs[0].vecWidth * (complexInput ? 2 : 1);
             mAngleTables.resize(static_cast<size_t>(cells));
             mAngleTableBuilt.assign(static_cast<size_t>(cells), false);
             break;

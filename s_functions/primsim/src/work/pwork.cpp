@@ -15,15 +15,15 @@ const char kSource[] = "s_functions/primsim_helper";
 }  // namespace
 
 PBlockPortInfo::PBlockPortInfo(SimStruct* S) : primType(getPrimBlockType(S)) {
-    for (int k = 0; k < ssGetNumInputPorts(S); ++k) inputs.push_back(std::make_unique<PPortInfo>(S, k, true));
-    for (int k = 0; k < ssGetNumOutputPorts(S); ++k) outputs.push_back(std::make_unique<PPortInfo>(S, k, false));
+    for (int k = 0; k < ssGetNumInputPorts(S); ++k) inputs.emplace_back(S, k, true);
+    for (int k = 0; k < ssGetNumOutputPorts(S); ++k) outputs.emplace_back(S, k, false);
     inputFlags.assign(inputs.size(), 0);
 }
 
 void PBlockPortInfo::setAllInputFlags() { std::fill(inputFlags.begin(), inputFlags.end(), 1); }
 
 bool PBlockPortInfo::hasFloatPort() const {
-    auto isFloat = [](const std::unique_ptr<PPortInfo>& p) { return p && p->dataType->isFloat(); };
+    auto isFloat = [](const PPortInfo& p) { return p.dataType.isFloat(); };
     return std::any_of(inputs.begin(), inputs.end(), isFloat) || std::any_of(outputs.begin(), outputs.end(), isFloat);
 }
 
@@ -48,14 +48,14 @@ PWork::PWork(SimStruct* S, PBlockPortInfo& blkParam)
     blkParam.inputs.clear();
     blkParam.outputs.clear();
     int offset = 0;
-    for (const std::unique_ptr<PPortInfo>& in : inputs) {
+    for (const PPortInfo& in : inputs) {
         inputOffsets.push_back(offset);
-        offset += in->vecWidth * in->complexity;
+        offset += in.vecWidth * in.complexity;
     }
     offset = 0;
-    for (const std::unique_ptr<PPortInfo>& out : outputs) {
+    for (const PPortInfo& out : outputs) {
         outputOffsets.push_back(offset);
-        offset += out->vecWidth * out->complexity;
+        offset += out.vecWidth * out.complexity;
     }
 }
 

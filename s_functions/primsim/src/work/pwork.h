@@ -23,6 +23,8 @@
 #include <sfuncbase/primtypes.h>
 #include <simulation/amath_types.h>
 
+#include <boost/container/small_vector.hpp>
+
 #include <memory>
 #include <string>
 #include <vector>
@@ -31,6 +33,12 @@ class CInOutBase;
 class PDialogDataTypeInfo;
 
 inline constexpr char kWorkSource[] = "s_functions/primsim_helper";
+
+// A block's port descriptions, and a number per port: up to a few of them
+// inside the work itself, where a step reads them with the rest of the
+// work rather than from allocations of their own.
+using PPortList = boost::container::small_vector<PPortInfo, 3>;
+using PPortNumbers = boost::container::small_vector<int, 3>;
 
 // The ports of a block as creators and validators see them. A work takes
 // the port descriptions over; what none claims dies with the description.
@@ -42,8 +50,8 @@ struct PBlockPortInfo {
     bool hasFloatPort() const;
 
     PRIM_TYPE primType;
-    std::vector<std::unique_ptr<PPortInfo>> inputs;
-    std::vector<std::unique_ptr<PPortInfo>> outputs;
+    PPortList inputs;
+    PPortList outputs;
     // 1: the input keeps its own binary point.
     std::vector<unsigned char> inputFlags;
 };
@@ -89,7 +97,7 @@ public:
     // `realIfNoImag`.
     // Inline: the delegates ask for every operand of every element.
     int flatInputIndex(int input, int element, bool imag, bool realIfNoImag) const {
-        const PPortInfo& in = *inputs[static_cast<size_t>(input)];
+        const PPortInfo& in = inputs[static_cast<size_t>(input)];
         if (element >= in.vecWidth) {
             PRIMSIM_CHECK_IN(kWorkSource, in.vecWidth == 1);
             element = 0;
@@ -105,7 +113,7 @@ public:
     }
     int flatOutputIndex(unsigned output, unsigned element, bool imag) const {
         PRIMSIM_CHECK_IN(kWorkSource, output < static_cast<unsigned int>(nOutputs));
-        const PPortInfo& out = *outputs[output];
+        const PPortInfo& out = outputs[output];
         PRIMSIM_CHECK_IN(kWorkSource, element < static_cast<unsigned int>(out.vecWidth));
         int index = outputOffsets[output] + out.complexity * static_cast<int>(element);
         if (imag) {
@@ -138,15 +146,15 @@ protected:
     PWorkRateInfo mRate;
 
 public:
-    std::vector<std::unique_ptr<PPortInfo>> inputs;
-    std::vector<std::unique_ptr<PPortInfo>> outputs;
+    PPortList inputs;
+    PPortList outputs;
     // The first wire of each port.
-    std::vector<int> inputOffsets;
-    std::vector<int> outputOffsets;
+    PPortNumbers inputOffsets;
+    PPortNumbers outputOffsets;
     // Per output port: the power of two that takes the integers the work
     // computes to the port's binary point (none when empty or 0); a
     // negative one rounds down.
-    std::vector<int> outputShifts;
+    PPortNumbers outputShifts;
     // Cleared by the output callback when the block writes no stimulus.
     bool stimulusEnabled = true;
 

@@ -19,7 +19,7 @@ unsigned count(int n) { return n < 0 ? 0u : static_cast<unsigned>(n); }
 
 PVectorPrim::PVectorPrim(SimStruct* S, PBlockPortInfo& blkParam, std::unique_ptr<ComplexDelegate> op)
     : PWork(S, blkParam), mOp(std::move(op)), mElementCount(-1) {
-    for (const std::unique_ptr<PPortInfo>& out : outputs) mElementCount = std::max(mElementCount, out->vecWidth);
+    for (const PPortInfo& out : outputs) mElementCount = std::max(mElementCount, out.vecWidth);
 }
 
 PVectorPrim::~PVectorPrim() = default;
@@ -73,7 +73,7 @@ int PVectorMapInputReduce::executeStep(const StepParam& p) {
 int PVectorReduce::executeStep(const StepParam& p) {
     mReduce->apply(*this, p, 0, 0);
     mReduce->initReduce();
-    for (unsigned e = 0; e < static_cast<unsigned>(inputs.at(0)->vecWidth); ++e) mReduce->reduceNext(0, e);
+    for (unsigned e = 0; e < static_cast<unsigned>(inputs.at(0).vecWidth); ++e) mReduce->reduceNext(0, e);
     mReduce->commit();
     return 0;
 }
@@ -179,7 +179,7 @@ PVectorTreeReduce::~PVectorTreeReduce() = default;
 
 int PVectorTreeReduce::executeStep(const StepParam& p) {
     mOp->apply(*this, p, 0, 0);
-    mReducer.reduce(static_cast<unsigned>(inputs.at(0)->vecWidth), true);
+    mReducer.reduce(static_cast<unsigned>(inputs.at(0).vecWidth), true);
     return 0;
 }
 
@@ -189,7 +189,7 @@ PVectorReduce2InputReduce::PVectorReduce2InputReduce(SimStruct* S, PBlockPortInf
                                                      std::unique_ptr<CxDReduce> final)
     : PVectorPrim(S, blkParam, nullptr), mMaps(std::move(maps)), mReduces(std::move(reduces)), mFinal(final.get()) {
     mOp = std::move(final);
-    mElementCount = std::max(inputs.at(0)->vecWidth, inputs.at(1)->vecWidth);
+    mElementCount = std::max(inputs.at(0).vecWidth, inputs.at(1).vecWidth);
 }
 
 PVectorReduce2InputReduce::~PVectorReduce2InputReduce() = default;
@@ -223,7 +223,7 @@ int PStallBoundary::executeStep(const StepParam& p) {
     mpz_set_ui(p.outputs[0].value, primType == P_STALLBOUNDARY1 ? 1 : 0);
     int index = 1;
     for (int port = 1; port <= mDataPorts && port < nOutputs; ++port) {
-        const PPortInfo& out = *outputs[static_cast<std::size_t>(port)];
+        const PPortInfo& out = outputs[static_cast<std::size_t>(port)];
         for (int k = 0; k < out.vecWidth * out.complexity; ++k, ++index) {
             PRIMSIM_CHECK_IN(kStallSource, index < MAX_PORT_WIRES);
             mpz_set(p.outputs[index].value, p.inputs[index].value);

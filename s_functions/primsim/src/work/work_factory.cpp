@@ -40,12 +40,12 @@ TFoldingBlock* foldingBlockOf(CControl* control, SimStruct* S) {
 // Aligned fixed-point inputs all reach the operators at the largest of
 // their fraction lengths (at least 0), which the result returns.
 int alignInputs(PWork& work, const PBlockPortInfo& blkParam) {
-    auto aligned = [&](size_t k) { return blkParam.inputFlags[k] == 0 && !work.inputs[k]->dataType->isFloat(); };
+    auto aligned = [&](size_t k) { return blkParam.inputFlags[k] == 0 && !work.inputs[k].dataType.isFloat(); };
     int common = 0;
     for (size_t k = 0; k < work.inputs.size(); ++k)
-        if (aligned(k)) common = std::max(common, work.inputs[k]->dataType->fractionBits);
+        if (aligned(k)) common = std::max(common, work.inputs[k].dataType.fractionBits);
     for (size_t k = 0; k < work.inputs.size(); ++k)
-        work.inputs[k]->inputShift = aligned(k) ? common - work.inputs[k]->dataType->fractionBits : 0;
+        work.inputs[k].inputShift = aligned(k) ? common - work.inputs[k].dataType.fractionBits : 0;
     return common;
 }
 
@@ -59,10 +59,10 @@ bool valueFraction(const PWork& work, int common, int& fraction) {
         fraction = common;
         return true;
     }
-    if (work.primType != P_SCALARPRODUCT || work.inputs.size() != 2 || work.inputs[0]->dataType->isFloat() ||
-        work.inputs[1]->dataType->isFloat())
+    if (work.primType != P_SCALARPRODUCT || work.inputs.size() != 2 || work.inputs[0].dataType.isFloat() ||
+        work.inputs[1].dataType.isFloat())
         return false;
-    fraction = work.inputs[0]->dataType->fractionBits + work.inputs[1]->dataType->fractionBits;
+    fraction = work.inputs[0].dataType.fractionBits + work.inputs[1].dataType.fractionBits;
     return true;
 }
 
@@ -70,8 +70,8 @@ bool valueFraction(const PWork& work, int common, int& fraction) {
 // dialog fixes) moves to the port's point, as the hardware converts it.
 void scaleOutputs(PWork& work, int common) {
     int fraction = 0;
-    if (work.outputs.empty() || work.outputs[0]->dataType->isFloat() || !valueFraction(work, common, fraction)) return;
-    const int shift = work.outputs[0]->dataType->fractionBits - fraction;
+    if (work.outputs.empty() || work.outputs[0].dataType.isFloat() || !valueFraction(work, common, fraction)) return;
+    const int shift = work.outputs[0].dataType.fractionBits - fraction;
     if (shift != 0) work.outputShifts = {shift};
 }
 

@@ -21,7 +21,6 @@
 
 #include <simulation/amath_types.h>
 
-#include <memory>
 #include <string>
 
 // The widest wide fixed-point type.
@@ -68,14 +67,12 @@ public:
     // Input (`input` true) or output `port` of S: its width, complexity and
     // data type.
     PPortInfo(SimStruct* S, int port, bool input);
-    virtual ~PPortInfo();
-    PPortInfo(const PPortInfo&) = delete;
-    PPortInfo& operator=(const PPortInfo&) = delete;
 
     int vecWidth;
     // 2 for a complex port, else 1.
     int complexity;
-    std::unique_ptr<PDataType> dataType;
+    // In the description itself: a step reads it for every port.
+    PDataType dataType;
     // Inputs: bits by which every value is multiplied (2^shift) before a
     // step, so that aligned inputs share one binary point; 0 unless a work
     // sets it.

@@ -51,7 +51,7 @@ static void mdlOutputs(SimStruct* S, int_T) {
     const PPortInfo in(S, 0, true);
     const PPortInfo out(S, 0, false);
     simulation::WideTypedFormat* wires = GlobalTempVars::instance().inputs();
-    const int n = setInputWide(S, 0, in.dataType->width, in.dataType->isSigned, wires);
+    const int n = setInputWide(S, 0, in.dataType.width, in.dataType.isSigned, wires);
     if (ssGetErrorStatus(S)) return;
     const long multiple = static_cast<long>(mxGetScalar(ssGetSFcnParam(S, 0)));
     for (int i = 0; i < n; ++i) {
@@ -61,17 +61,17 @@ static void mdlOutputs(SimStruct* S, int_T) {
         if (multiple != 0 && wires[i].isFixed()) {
             simulation::MPZ offset;
             mpz_set_si(offset, multiple);
-            mpz_mul_2exp(offset, offset, static_cast<mp_bitcnt_t>(out.dataType->width));
+            mpz_mul_2exp(offset, offset, static_cast<mp_bitcnt_t>(out.dataType.width));
             mpz_add(wires[i].value, wires[i].value, offset);
         }
     }
     if (mxGetScalar(ssGetSFcnParam(S, 1)) != 0) {
         ssSetErrorStatus(S, "preset error");
         mexPrintf("%s out returned %d\n", ssGetPath(S),
-                  setOutputWide(S, 0, out.dataType->width, out.dataType->isSigned, wires));
+                  setOutputWide(S, 0, out.dataType.width, out.dataType.isSigned, wires));
         return;
     }
-    setOutputWide(S, 0, out.dataType->width, out.dataType->isSigned, wires);
+    setOutputWide(S, 0, out.dataType.width, out.dataType.isSigned, wires);
 }
 
 static void mdlTerminate(SimStruct*) { GlobalTempVars::instance().Release(); }
