@@ -25,13 +25,15 @@ struct SampleTime {
 };
 
 // Dimensions, data type, complexity and sample time of a port, as the
-// block declared them and propagation settled them.
+// block declared them and propagation settled them. What a step reads of a
+// port lies together, from the data type here to the signal of the derived
+// port: a large model fetches every port from memory at each step.
 struct PortAttributes {
-    int_T width = DYNAMICALLY_SIZED;
     std::vector<int_T> dims;  // empty while the width is dynamic
+    SampleTime time;          // port-based sample times
     DTypeId dataType = SS_DOUBLE;
     CSignal_T complexity = COMPLEX_NO;
-    SampleTime time;  // port-based sample times
+    int_T width = DYNAMICALLY_SIZED;
     int_T sampleTimeIndex = 0;
 
     bool dimsKnown() const { return width != DYNAMICALLY_SIZED; }
@@ -50,13 +52,13 @@ public:
     size_t size() const { return mBytes; }
 
 private:
-    std::vector<std::uint64_t> mWords;
     size_t mBytes = 0;
+    std::vector<std::uint64_t> mWords;
 };
 
 struct InputPort : PortAttributes {
-    bool directFeedthrough = false;
     bool contiguous = false;
+    bool directFeedthrough = false;
     bool connected = false;
     const unsigned char* signal = nullptr;  // the driver's buffer, or ground
     std::vector<const void*> elements;      // one pointer per element
@@ -64,8 +66,8 @@ struct InputPort : PortAttributes {
 };
 
 struct OutputPort : PortAttributes {
-    bool connected = false;
     Buffer buffer;
+    bool connected = false;
 };
 
 }  // namespace slhost::detail

@@ -106,8 +106,8 @@ bool keepsSubnormals(const PWork& work) {
     }
 }
 
-void publishStep(SimStruct* S) {
-    simulation::OperatorInfo::m_blockPath = ssGetPath(S);
+void publishStep(SimStruct* S, const PWork& work) {
+    simulation::OperatorInfo::m_blockPath = work.blockPath;
     simulation::OperatorInfo::m_sampleTime = static_cast<int>(ssGetStepSize(S));
 }
 
@@ -258,7 +258,7 @@ void outputs(SimStruct* S, int_T tid) {
     GlobalTempVars& pool = GlobalTempVars::instance();
     PWork::StepParam p{S, tid, nullptr, pool.outputs()};
     typeOutputs(target, p.outputs);
-    publishStep(S);
+    publishStep(S, target);
     if (target.acceptStep(p)) {
         readInputs(S, target, pool.inputs());
         p.inputs = pool.inputs();
@@ -281,7 +281,7 @@ void update(SimStruct* S, int_T tid) {
     if (!target.hasUpdate()) return;
     GlobalTempVars& pool = GlobalTempVars::instance();
     readInputs(S, target, pool.inputs());
-    publishStep(S);
+    publishStep(S, target);
     target.updateStep(PWork::StepParam{S, tid, pool.inputs(), nullptr});
 }
 

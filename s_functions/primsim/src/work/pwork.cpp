@@ -42,6 +42,7 @@ PWork::PWork(SimStruct* S, PBlockPortInfo& blkParam)
     : primType(blkParam.primType),
       nInputs(static_cast<int>(blkParam.inputs.size())),
       nOutputs(static_cast<int>(blkParam.outputs.size())),
+      blockPath(ssGetPath(S)),
       inputs(std::move(blkParam.inputs)),
       outputs(std::move(blkParam.outputs)),
       dialogType(std::make_unique<PDialogDataTypeInfo>(S)) {

@@ -141,6 +141,8 @@ public:
     PRIM_TYPE primType;
     int nInputs;
     int nOutputs;
+    // The host's text of the block's path, for operator warnings.
+    const char* blockPath;
 
 protected:
     PWorkRateInfo mRate;
