@@ -9,6 +9,8 @@
 
 #include <mexhost/host.hpp>
 
+#include <boost/container/small_vector.hpp>
+
 #include <array>
 #include <cstdint>
 #include <set>
@@ -85,14 +87,15 @@ struct SimStruct_tag {
     // The pointer works, a few of them inside the structure: an S-function
     // reads its work at every step, and a buffer of their own is one more
     // line to fetch.
-    static constexpr std::size_t kInlinePWork = 4;
+    static constexpr std::size_t kInlinePWork = 2;
     std::size_t pworkSize = 0;
     std::array<void*, kInlinePWork> pworkInline{};
     std::vector<slhost::detail::InputPort> inputs;
     std::vector<slhost::detail::OutputPort> outputs;
-    std::vector<int_T> taskIds;  // per sample time
-    std::string path;
+    // Per sample time, inside the structure for the few a block has.
+    boost::container::small_vector<int_T, 2> taskIds;
 
+    std::string path;
     bool isRoot = false;
     const slhostCallbacks* callbacks = nullptr;
     std::vector<void*> pworkHeap;  // when there are more
