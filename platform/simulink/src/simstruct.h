@@ -29,11 +29,13 @@ struct SampleTime {
 // Dimensions, data type, complexity and sample time of a port, as the
 // block declared them and propagation settled them. What a step reads of a
 // port lies together, from the data type here to the signal of the derived
-// port: a large model fetches every port from memory at each step.
+// port: a large model fetches every port from memory at each step. Those
+// fields start on a 16-byte boundary, so that they share a cache line in
+// three of the four places a port can start.
 struct PortAttributes {
     std::vector<int_T> dims;  // empty while the width is dynamic
     SampleTime time;          // port-based sample times
-    DTypeId dataType = SS_DOUBLE;
+    alignas(16) DTypeId dataType = SS_DOUBLE;
     CSignal_T complexity = COMPLEX_NO;
     int_T width = DYNAMICALLY_SIZED;
     int_T sampleTimeIndex = 0;
@@ -59,11 +61,11 @@ private:
 };
 
 struct InputPort : PortAttributes {
+    const unsigned char* signal = nullptr;  // the driver's buffer, or ground
     bool contiguous = false;
     bool directFeedthrough = false;
     bool connected = false;
-    const unsigned char* signal = nullptr;  // the driver's buffer, or ground
-    std::vector<const void*> elements;      // one pointer per element
+    std::vector<const void*> elements;  // one pointer per element
     Buffer ground;
 };
 
