@@ -182,9 +182,8 @@ void cordic(PWorkLegacy& work, const PWork::StepParam& p) {
 
 // ---------------------------------------------------------------- boundary blocks
 
-int wireCount(const PPortList& ports) {
-    int n = 0;
-    for (const PPortInfo& port : ports) n += port.vecWidth * port.complexity;
+int checkedWireCount(const PPortList& ports) {
+    const int n = wireCount(ports);
     PRIMSIM_CHECK_IN(kSource, n <= MAX_PORT_WIRES);
     return n;
 }
@@ -197,8 +196,8 @@ bool portHit(SimStruct* S, int sampleTimeIndex, int tid) {
 // The channel input block's wires go to the model in hardware order, as
 // they arrive when the model is cycle accurate, else delayed.
 void channelIn(PWorkLegacy& work, const PWork::StepParam& p) {
-    const int n = wireCount(work.outputs);
-    PRIMSIM_CHECK_IN(kSource, n <= wireCount(work.inputs));
+    const int n = checkedWireCount(work.outputs);
+    PRIMSIM_CHECK_IN(kSource, n <= checkedWireCount(work.inputs));
     for (int i = 0; i < n; ++i) mpz_set(p.outputs[i].value, p.inputs[i].value);
     PInOutBuffer& buffer = *work.inOutBuffer();
     SignalsInHardwareOrder now =
@@ -251,7 +250,7 @@ void writeNaNsAsTheSimulation(const PWork& work, WideTypedFormat* wires) {
 
 void generalInOut(PWorkLegacy& work, const PWork::StepParam& p) {
     passPorts(work, p);
-    const int n = wireCount(work.outputs);
+    const int n = checkedWireCount(work.outputs);
     PInOutBuffer& buffer = *work.inOutBuffer();
     if (work.primType == P_GPIN) {
         buffer.writeToModel(p.outputs, n, true);
@@ -284,11 +283,11 @@ void channelOut(PWorkLegacy& work, const PWork::StepParam& p) {
         int at = work.inputOffsets.at(static_cast<std::size_t>(dossier.getFirstDataIndex()));
         for (int d = 0; d + dossier.getFirstDataIndex() < work.nInputs; ++d)
             at += buffer->loadOutputs(d, packetBegin, valid, channel, p.inputs + at);
-        PRIMSIM_CHECK_IN(kSource, at <= wireCount(work.inputs));
+        PRIMSIM_CHECK_IN(kSource, at <= checkedWireCount(work.inputs));
     }
     if (!portHit(p.S, ssGetOutputPortSampleTimeIndex(p.S, 0), p.tid)) return;
     const int n = buffer->emitOutputs(dossier, p.outputs);
-    PRIMSIM_CHECK_IN(kSource, n == wireCount(work.outputs));
+    PRIMSIM_CHECK_IN(kSource, n == checkedWireCount(work.outputs));
     for (bool cycleAccurate : {false, true}) {
         SignalsInHardwareOrder signals =
             SignalsInHardwareOrder::transformChannelBlockDataIfRequired(work.outputs, dossier, p.outputs);
@@ -301,9 +300,7 @@ void channelOut(PWorkLegacy& work, const PWork::StepParam& p) {
 // The kinds without a computation here give zeros, never what another
 // block left in the shared wires.
 void zeroOutputs(PWorkLegacy& work, const PWork::StepParam& p) {
-    int n = 0;
-    for (const PPortInfo& out : work.outputs) n += out.vecWidth * out.complexity;
-    PRIMSIM_CHECK_IN(kSource, n <= MAX_PORT_WIRES);
+    const int n = checkedWireCount(work.outputs);
     for (int i = 0; i < n; ++i) mpz_set_ui(p.outputs[i].value, 0);
 }
 

@@ -201,8 +201,7 @@ SignalsInHardwareOrder SignalsInHardwareOrder::transformChannelBlockDataIfRequir
 }
 
 SignalsInHardwareOrder::SignalsInHardwareOrder(const PPortList& ports, const simulation::WideTypedFormat* wires) {
-    int n = 0;
-    for (const PPortInfo& port : ports) n += port.vecWidth * port.complexity;
+    const int n = wireCount(ports);
     std::vector<int> wireOf(static_cast<std::size_t>(n));
     for (int k = 0; k < n; ++k) wireOf[static_cast<std::size_t>(k)] = k;
     take(ports, wires, std::move(wireOf));
@@ -211,8 +210,7 @@ SignalsInHardwareOrder::SignalsInHardwareOrder(const PPortList& ports, const sim
 void SignalsInHardwareOrder::take(const PPortList& ports, const simulation::WideTypedFormat* wires,
                                   std::vector<int> wireOf) {
     PRIMSIM_CHECK_IN(kSource, wireOf.size() <= static_cast<std::size_t>(MAX_PORT_WIRES));
-    std::size_t count = 0;  // the wires of the ports
-    for (const PPortInfo& port : ports) count += static_cast<std::size_t>(port.vecWidth * port.complexity);
+    const auto count = static_cast<std::size_t>(wireCount(ports));
     mWireOf = std::move(wireOf);
     mSignals.resize(mWireOf.size());
     for (std::size_t k = 0; k < mWireOf.size(); ++k) {
@@ -287,9 +285,7 @@ PDemuxData::~PDemuxData() = default;
 void PDemuxData::step(const PWork& work, const PWork::StepParam& p) {
     PRIMSIM_CHECK_IN(kSource, work.nInputs >= 3);
     // The held outputs, in the wires of the outputs that exist.
-    int wires = 0;
-    for (const PPortInfo& out : work.outputs) wires += out.vecWidth * out.complexity;
-    const int held = std::min(wires, static_cast<int>(mHeld.size()));
+    const int held = std::min(wireCount(work.outputs), static_cast<int>(mHeld.size()));
     for (int i = 0; i < held; ++i) mpz_set(p.outputs[i].value, mHeld[static_cast<std::size_t>(i)].value);
     const bool valid = mpz_sgn(p.inputs[work.flatInputIndex(1, 0, false, true)].value) != 0;
     const unsigned c = static_cast<unsigned>(controlValue(p.inputs[work.flatInputIndex(2, 0, false, true)]));

@@ -40,6 +40,14 @@ inline constexpr char kWorkSource[] = "s_functions/primsim_helper";
 using PPortList = boost::container::small_vector<PPortInfo, 3>;
 using PPortNumbers = boost::container::small_vector<int, 3>;
 
+// The wires of the ports, in their order: a port takes one per element, two
+// when complex.
+inline int wireCount(const PPortList& ports) {
+    int n = 0;
+    for (const PPortInfo& port : ports) n += port.vecWidth * port.complexity;
+    return n;
+}
+
 // The ports of a block as creators and validators see them. A work takes
 // the port descriptions over; what none claims dies with the description.
 struct PBlockPortInfo {
