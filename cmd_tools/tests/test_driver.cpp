@@ -303,9 +303,11 @@ TEST(Driver, UserErrorsEndWithStatusMinusOne) {
         {"-name 2core FPSqrt 8 23",
          "    -name: N must be ASCII letters, digits and '_', not beginning with a digit: '2core'\n", false},
         {"-roundType 4 FPSqrt 8 23", "Rounding mode is an option in the range 0-3\n", false},
-        {"-pipelining 5 FPSqrt 8 23", "    -pipelining: type must be an integer from 0 to 4, not '5'\n", true},
-        {"-pipelining -1 FPSqrt 8 23", "    -pipelining: type must be an integer from 0 to 4, not '-1'\n", true},
-        {"Bogus 8 23", "    Unknown command 'Bogus'\n", true},
+        {"-pipelining 5 FPSqrt 8 23", "    -pipelining: type must be an integer from 0 to 4, not '5'\n" + kPointer,
+         false},
+        {"-pipelining -1 FPSqrt 8 23", "    -pipelining: type must be an integer from 0 to 4, not '-1'\n" + kPointer,
+         false},
+        {"Bogus 8 23", "    Unknown command 'Bogus'\n" + kPointer, false},
         {"-noFileGenerate -evaluateAccuracy none.stm none.sim FPSqrt 5 10",
          "Error: failed to open one of the files: 'none.stm' is no readable file\n", false},
         {"-noFileGenerate -evaluateAccuracy . . FPAdd 5 10",
@@ -323,6 +325,26 @@ TEST(Driver, UserErrorsEndWithStatusMinusOne) {
         {"FXPVecRotate 16 12 1 13 1",
          "    FXPVecRotate: the fraction fIn of x, y and the angle must be w - 2 (14), not 12\n", false},
     });
+}
+
+// A mistyped command word and a pipelining type out of range are told on
+// the first line of standard error, as an unknown option is, with the line
+// that points at the usage text after it and no usage text.
+TEST(Driver, MistakesAreToldFirst) {
+    const std::pair<const char*, std::string> cases[] = {
+        {"FPAddd 8 23", "    Unknown command 'FPAddd'\n"},
+        {"fpdiv 8 23 0", "    Unknown command 'fpdiv'\n"},
+        {"-testbench 10 FPRecip 8 23", "    Unknown command 'FPRecip'\n"},
+        {"-pipelining 7 FPSqrt 8 23", "    -pipelining: type must be an integer from 0 to 4, not '7'\n"},
+        {"-foo FPSqrt 8 23", "    Unknown option '-foo'\n"},
+    };
+    for (const auto& [arguments, message] : cases) {
+        testsupport::TempDir dir;
+        const agtest::Streams run = agtest::arithgenStreams(dir.path(), arguments);
+        EXPECT_EQ(255, run.status) << arguments;
+        EXPECT_EQ(message + kPointer, run.err) << arguments;
+        EXPECT_TRUE(std::filesystem::is_empty(dir.path())) << arguments;
+    }
 }
 
 // A directed rounding that the core does not build (its results rounded to
@@ -643,7 +665,13 @@ TEST(Driver, OptionValuesOutsideTheirRanges) {
         {"-errors 2 1 2.5 FPSqrt 8 23", "    -error, -errors: 2 accepted errors for the 1 output of FPSqrt\n", false},
         {"-error 1 -error 2 FPSqrt 8 23", "    -error, -errors: 2 accepted errors for the 1 output of FPSqrt\n", false},
         {"-constrainLatency -3 FPSqrt 8 23",
-         "    -constrainLatency: cycles must be an integer of at least 0, not '-3'\n", false},
+         "    -constrainLatency: cycles must be an integer from 0 to 65536, not '-3'\n", false},
+        // No core needs a latency near it: padding to it would take memory
+        // without bound.
+        {"-constrainLatency 2147483647 -testbench 5 FPSqrt 8 23",
+         "    -constrainLatency: cycles must be an integer from 0 to 65536, not '2147483647'\n", false},
+        {"-testbench 5 FPAdd 5 10 -constrainLatency 65537",
+         "    -constrainLatency: cycles must be an integer from 0 to 65536, not '65537'\n", false},
         {"-forceRegisters -1 FPMul 8 23", "    -forceRegisters: k must be an integer of at least 0, not '-1'\n", false},
         {"-roundType -1 FPSqrt 8 23", "Rounding mode is an option in the range 0-3\n", false},
     });
