@@ -5,6 +5,7 @@
 #include <gmp.h>
 #include <mpfr.h>
 
+#include <algorithm>
 #include <string>
 #include <utility>
 #include <vector>
@@ -328,6 +329,47 @@ TEST(TestBenches, SubnormalProductsThroughGhdlAndTheAccuracyEvaluation) {
         EXPECT_NE(std::string::npos, evaluated.output.find("@out 0 #failedValues 0 times@")) << evaluated.output;
         EXPECT_NE(std::string::npos, evaluated.output.find("@out 0 #failedSpecial 0 times@")) << evaluated.output;
     }
+}
+
+// The square root's faithful result for 155711232 = 1.16 2^27, as GHDL
+// gives it, passes the accuracy evaluation; the one below it, 1.007 ulps of
+// the exact root off though 0.661 of 2^-23 relatively, fails it.
+TEST(TestBenches, TheEvaluationFailsAResultBeyondItsBudgetInUlps) {
+    testsupport::TempDir dir;
+    const std::string command = "FPSqrt 8 23";
+    generate(dir, "-testbench 1 -injectTestVector 1 155711232", command);
+    expectGhdlPasses(dir, command);
+    testsupport::Mpfr exact(200), down(24), up(24);
+    mpfr_sqrt_ui(exact, 155711232, MPFR_RNDN);
+    mpfr_set(down, exact, MPFR_RNDD);
+    mpfr_set(up, exact, MPFR_RNDU);
+    auto responses = agtest::columns(dir.file("core/core_xOut.stm.sim"));
+    auto valid = std::find_if(responses.begin(), responses.end(),
+                              [](const std::vector<std::string>& r) { return r.size() == 3 && r[0] == "1"; });
+    ASSERT_NE(responses.end(), valid);
+    const std::string got = (*valid)[2];
+    ASSERT_TRUE(got == imageOf(down, {8, 23}) || got == imageOf(up, {8, 23})) << got;
+    const auto evaluated = [&] {
+        return agtest::arithgen(dir.path(),
+                                "-noFileGenerate -evaluateAccuracy core/core_xIn.stm "
+                                "core/core_xOut.stm.sim " +
+                                    command)
+            .output;
+    };
+    EXPECT_NE(std::string::npos, evaluated().find("@out 0 #failedValues 0 times@"));
+    mpfr_nextbelow(down);
+    (*valid)[2] = imageOf(down, {8, 23});
+    std::string text;
+    for (const auto& fields : responses) {
+        for (const std::string& f : fields) text += " " + f + " ";
+        text += "\n";
+    }
+    testsupport::writeFile(dir.file("core/core_xOut.stm.sim"), text);
+    const std::string report = agtest::report(evaluated());
+    EXPECT_NE(std::string::npos, report.find("@mpre out 0 7.878")) << report;
+    EXPECT_NE(std::string::npos, report.find(" 0.661@\n")) << report;
+    EXPECT_NE(std::string::npos, report.find("@mpue out 0 1.007@\n")) << report;
+    EXPECT_NE(std::string::npos, report.find("@out 0 #failedValues 1 times@")) << report;
 }
 
 // The faithful turns of x in `out`: frac(x / 2pi) rounded down and up onto
