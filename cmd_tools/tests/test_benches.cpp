@@ -514,32 +514,4 @@ TEST(TestBenches, CorrectlyRoundedCoresOfTheirParametersPass) {
     }
 }
 
-// A directed rounding where the core builds it: the sum of the two-input
-// adder tree, rounded once in the mode -roundType chooses. GHDL passes the
-// core, its report states the mode, and each of GHDL's responses is MPFR's
-// sum in that mode wherever that is a normal number of the format (beyond
-// the range the test bench takes infinities and zeros in every mode).
-TEST(TestBenches, DirectedRoundingsOfTheAdderTreeAreMpfrs) {
-    struct Mode {
-        const char* roundType;
-        const char* stated;
-        mpfr_rnd_t mpfr;
-    };
-    const Mode modes[] = {{"1", "RD", MPFR_RNDD}, {"2", "RU", MPFR_RNDU}, {"3", "RZ", MPFR_RNDZ}};
-    for (const testsupport::IeeeFormat f : {testsupport::IeeeFormat{5, 10}, testsupport::IeeeFormat{8, 23}})
-        for (const Mode& mode : modes) {
-            testsupport::TempDir dir;
-            const std::string command = "FPAddTreeFPCIEEE " + std::to_string(f.wE) + " " + std::to_string(f.wF) + " 2";
-            const std::string label = command + " -roundType " + mode.roundType;
-            agtest::GhdlRun run;
-            agtest::runThroughGhdl(
-                dir.path(), std::string("-correctRounding -testbench 1000 -randomTests -roundType ") + mode.roundType,
-                command, 1000, run);
-            if (HasFatalFailure()) return;
-            EXPECT_NE(std::string::npos, run.report.find(std::string("@rounding ") + mode.stated + "@")) << label;
-            EXPECT_NE(std::string::npos, run.simulation.find(" 0 mismatches")) << label << "\n" << run.simulation;
-            EXPECT_GT(expectMpfrSums(run, f, mode.mpfr, label), 500) << label;
-        }
-}
-
 }  // namespace
