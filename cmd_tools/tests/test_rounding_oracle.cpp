@@ -8,7 +8,6 @@
 // it builds.
 #include <mpfr.h>
 
-#include <algorithm>
 #include <cctype>
 #include <cstdint>
 #include <cstdio>
@@ -19,6 +18,7 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <testsupport/fixed_multifunction.h>
 #include <testsupport/gmp.h>
 #include <testsupport/ieee.h>
 #include <testsupport/mpfr.h>
@@ -286,83 +286,15 @@ Oracle product(const char* constant = nullptr) {
     };
 }
 
-// The fixed-point multi-function unit's twenty codes on w-bit two's
-// complement x, y, z: R and the flag F.
+// The fixed-point multi-function unit's result R and flag F.
 void multiFunction(Expected& out, const Inputs& in, mpfr_rnd_t, const std::vector<agtest::Port>& outputs) {
     const int w = outputs[0].w;
-    const std::int64_t x = mpfr_get_si(in.values[0], MPFR_RNDN), y = mpfr_get_si(in.values[1], MPFR_RNDN),
-                       z = mpfr_get_si(in.values[2], MPFR_RNDN);
-    const int sel = std::stoi(in.bits[3], nullptr, 2), code = std::stoi(in.bits[4], nullptr, 2);
-    const std::int64_t most = (std::int64_t{1} << (w - 1)) - 1, ones = (std::int64_t{1} << w) - 1;
-    const auto bit = [&](std::int64_t v, std::int64_t i) { return ((v & ones) >> i) & 1; };
-    std::int64_t r = 0, flag = 0;
-    switch (code) {
-        case 0:
-            r = x & y & z;
-            break;
-        case 1:
-            r = x | y | z;
-            break;
-        case 2:
-            r = x ^ y;
-            break;
-        case 3:
-            r = ~(x & y & z);
-            break;
-        case 4:
-            r = ~(x | y | z);
-            break;
-        case 5:
-            r = ~(x ^ y);
-            break;
-        case 6:
-            r = ~x;
-            break;
-        case 7:
-            for (int i = 0; i < w; ++i) r |= bit(x, i) << (w - 1 - i);
-            break;
-        case 8:
-            flag = x == y;
-            break;
-        case 9:
-            flag = x != y;
-            break;
-        case 10:
-            flag = x >= y;
-            break;
-        case 11:
-            flag = x < y;
-            break;
-        case 12:
-            r = std::min(x, y);
-            break;
-        case 13:
-            r = std::max(x, y);
-            break;
-        case 14:
-            r = std::min(-x, most);
-            break;  // -(-2^(w-1)) saturates
-        case 15:
-            r = std::min(std::abs(x), most);
-            break;
-        case 16:
-            flag = (x & ones) == ones;
-            break;
-        case 17:
-            flag = x != 0;
-            break;
-        case 18:
-            r = sel == 0 ? x : sel == 1 ? y : sel == 2 ? z : 0;
-            break;
-        case 19:
-            flag = y >= 0 && y < w && bit(x, y);
-            break;
-        default:
-            break;
-    }
-    r &= ones;
-    out = {std::string(), flag ? "1" : "0"};
-    for (int k = w - 1; k >= 0; --k) out[0] += (r >> k) & 1 ? '1' : '0';
+    const auto integer = [&](size_t k) { return static_cast<std::int64_t>(mpfr_get_si(in.values[k], MPFR_RNDN)); };
+    const testsupport::MultiFunctionResult r = testsupport::fixedMultiFunction(
+        w, integer(0), integer(1), integer(2), static_cast<int>(integer(3)), static_cast<int>(integer(4)));
+    Mpfr result(64);
+    mpfr_set_si(result, static_cast<long>(r.result), MPFR_RNDN);
+    out = {fixedImage(result, outputs[0]), r.flag ? "1" : "0"};
 }
 
 // --- The words
