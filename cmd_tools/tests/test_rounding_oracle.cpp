@@ -133,30 +133,30 @@ std::string canonicalNaN(const agtest::Port& p) {
     return "0" + std::string(static_cast<size_t>(p.w), '1') + std::string(static_cast<size_t>(p.f - 1), '0') + "1";
 }
 
-// The input the minimum or maximum of a and b chooses, by value (-0 below
+// The input the minimum or maximum of the first two chooses, by value (-0 below
 // +0) or by magnitude (of equal magnitudes the positive one for the
 // maximum, the negative one for the minimum); one NaN is passed over.
-std::string chosen(const Inputs& in, size_t a, size_t b, bool max, bool magnitude, const agtest::Port& out) {
-    mpfr_srcptr x = in.values[a], y = in.values[b];
+std::string chosen(const Inputs& in, bool max, bool magnitude, const agtest::Port& out) {
+    mpfr_srcptr x = in.values[0], y = in.values[1];
     if (mpfr_nan_p(x) && mpfr_nan_p(y)) return canonicalNaN(out);
-    if (mpfr_nan_p(x)) return in.bits[b];
-    if (mpfr_nan_p(y)) return in.bits[a];
+    if (mpfr_nan_p(x)) return in.bits[1];
+    if (mpfr_nan_p(y)) return in.bits[0];
     int c = magnitude ? mpfr_cmpabs(x, y) : mpfr_cmp(x, y);
     // Equal: the sign decides, the positive one ranking above.
     if (c == 0) c = (mpfr_signbit(x) ? 0 : 1) - (mpfr_signbit(y) ? 0 : 1);
-    return (c >= 0) == max ? in.bits[a] : in.bits[b];
+    return (c >= 0) == max ? in.bits[0] : in.bits[1];
 }
 
 Oracle minMax(bool max, bool magnitude) {
     return [=](Expected& out, const Inputs& in, mpfr_rnd_t, const std::vector<agtest::Port>& outputs) {
-        out.assign(1, chosen(in, 0, 1, max, magnitude, outputs[0]));
+        out.assign(1, chosen(in, max, magnitude, outputs[0]));
     };
 }
 
 // The select "s" (0 minimum, 1 maximum) between a and b.
 Oracle fusedMinMax(bool magnitude) {
     return [=](Expected& out, const Inputs& in, mpfr_rnd_t, const std::vector<agtest::Port>& outputs) {
-        out.assign(1, chosen(in, 0, 1, in.bits[2] == "1", magnitude, outputs[0]));
+        out.assign(1, chosen(in, in.bits[2] == "1", magnitude, outputs[0]));
     };
 }
 
@@ -164,8 +164,8 @@ Oracle fusedMinMax(bool magnitude) {
 // for every code with a NaN operand; +0 and -0 are equal.
 std::string compared(mpfr_srcptr x, mpfr_srcptr y, int code) {
     if (mpfr_nan_p(x) || mpfr_nan_p(y)) return "0";
-    const int c = mpfr_cmp(x, y);
-    const bool holds[] = {c<0, c <= 0, c == 0, c >= 0, c> 0, c != 0};
+    const bool less = mpfr_less_p(x, y) != 0, greater = mpfr_greater_p(x, y) != 0;
+    const bool holds[] = {less, !greater, !less && !greater, !less, greater, less || greater};
     return holds[code + 2] ? "1" : "0";
 }
 
@@ -305,7 +305,7 @@ struct Word {
     const char* command;  // %E and %F the format's
     Formats formats;
     Oracle oracle;
-    int defaultMode;       // the mode of the default run
+    int defaultMode;       // the mode of the default run; -1 every directed one
     unsigned modes = 0xF;  // the modes the word builds, one bit each
     int judged = 100;      // responses the oracle defines, at least
     const char* tests = "-randomTests -specialCaseTests";
@@ -358,7 +358,6 @@ struct Format {
 
 struct Case {
     const Word* word;
-    Format format;
     std::string command;
 };
 
@@ -375,7 +374,7 @@ std::vector<Case> cases() {
         if (w.formats == Formats::kNone) formats = {{0, 0}};
         if (w.formats != Formats::kNone) formats.push_back({5, 10});
         if (w.formats == Formats::kHalfAndSingle) formats.push_back({8, 23});
-        for (const Format f : formats) out.push_back({&w, f, instantiate(w.command, f)});
+        for (const Format f : formats) out.push_back({&w, instantiate(w.command, f)});
     }
     return out;
 }
