@@ -148,13 +148,18 @@ struct PortStatistics {
         const FixedPoint* fx = fixedFormat(port.getType());
         const FloatingPoint* fp = floatingFormat(port.getType());
         fractionBits = fx ? fx->fraction() : fp ? fp->frac() : 0;
-        // The exponent of the smallest normal number: below it the grid's
-        // step stays that of its binade.
-        smallestExponent = fp ? 2 - (1L << (fp->exp() - 1)) : 0;
+        // The exponent of the smallest normal number (one lower in the
+        // internal format): below it the grid's step stays that of its
+        // binade.
+        const bool lib = dynamic_cast<const FPLib*>(port.getType()) != nullptr;
+        smallestExponent = fp ? 2 - (1L << (fp->exp() - 1)) - (lib ? 1 : 0) : 0;
         floating = fp != nullptr;
         fixed = fx != nullptr;
+        // A fixed-point error is absolute, in units of the port's last
+        // place; a floating-point one counts in units in the last place of
+        // the exact result's binade, as the budget does.
         mpfr_set_d(tolerance, budget, MPFR_RNDN);
-        mpfr_mul_2si(tolerance, tolerance, -fractionBits, MPFR_RNDN);
+        if (fixed) mpfr_mul_2si(tolerance, tolerance, -fractionBits, MPFR_RNDN);
         // Below one ulp the budget is correct rounding's, whose ties lie on
         // it (exactly so below the normal range, where the error counts in
         // the subnormals' last place); from one ulp up, a faithful result's
@@ -164,7 +169,7 @@ struct PortStatistics {
                            maxUlp.value, minUlp.value, sumUlp.value})
             mpfr_set_zero(v, 1);
     }
-    // Whether an error fails the budget.
+    // Whether an error (its magnitude) fails the budget.
     bool beyond(mpfr_srcptr error) const {
         const int c = mpfr_cmp(error, tolerance);
         return toleranceIncluded ? c > 0 : c >= 0;
@@ -173,6 +178,8 @@ struct PortStatistics {
     long smallestExponent;
     bool toleranceIncluded;  // an error of the tolerance itself passes
     bool floating, fixed;
+    // The budget: in the port's units for a fixed-point port, in ulps of
+    // the result for a floating-point one.
     simulation::MPFR tolerance{100};
     simulation::MPFR maxAbs{kPrecision}, minAbs{kPrecision}, sumAbs{kPrecision};
     simulation::MPFR maxRel{kPrecision}, minRel{kPrecision}, sumRel{kPrecision};
@@ -239,9 +246,10 @@ void compare(size_t k, const NumValue& reference, const NumValue& hardware, cons
     ++s.countAbs;
     if (s.fixed && s.beyond(magnitude)) ++s.failedValues;
     if (mpfr_zero_p(exact)) return;  // no relative error
+    // ulp(r) = 2^(E - wF) for the exponent E of r's binade, that of the
+    // smallest normal below the normal range.
+    simulation::MPFR ulps(kPrecision);
     if (s.floating) {
-        // ulp(r) = 2^(E - wF) for the exponent E of r's binade.
-        simulation::MPFR ulps(kPrecision);
         const long e = std::max<long>(static_cast<long>(mpfr_get_exp(exact)) - 1, s.smallestExponent);
         mpfr_mul_2si(ulps, d, s.fractionBits - e, MPFR_RNDN);
         mpfr_max(s.maxUlp, s.maxUlp, ulps, MPFR_RNDN);
@@ -250,13 +258,12 @@ void compare(size_t k, const NumValue& reference, const NumValue& hardware, cons
         mpfr_add(s.sumUlp, s.sumUlp, ulps, MPFR_RNDN);
     }
     // Below the normal range an error counts against the smallest normal
-    // magnitude: in units of the subnormals' last place, as the budget's.
+    // magnitude, in units of the subnormals' last place.
     simulation::MPFR scale(kPrecision);
     mpfr_set(scale, exact, MPFR_RNDN);
-    if (const FloatingPoint* fp = floatingFormat(type)) {
-        const bool lib = dynamic_cast<const FPLib*>(fp) != nullptr;
+    if (s.floating) {
         simulation::MPFR smallest(kPrecision);
-        mpfr_set_si_2exp(smallest, mpfr_sgn(exact), 2 - (1L << (fp->exp() - 1)) - (lib ? 1 : 0), MPFR_RNDN);
+        mpfr_set_si_2exp(smallest, mpfr_sgn(exact), s.smallestExponent, MPFR_RNDN);
         if (mpfr_cmpabs(exact, smallest) < 0) mpfr_set(scale, smallest, MPFR_RNDN);
     }
     mpfr_div(d, d, scale, MPFR_RNDN);
@@ -265,7 +272,9 @@ void compare(size_t k, const NumValue& reference, const NumValue& hardware, cons
     mpfr_min(s.minRel, s.minRel, d, MPFR_RNDN);
     mpfr_add(s.sumRel, s.sumRel, magnitude, MPFR_RNDN);
     ++s.countRel;
-    if (s.floating && (range ? outside : s.beyond(magnitude))) ++s.failedValues;
+    // The budget bounds the error in ulps of the result: relative to 2^-wF
+    // it would pass up to twice the budget where r's mantissa nears 2.
+    if (s.floating && (range ? outside : s.beyond(ulps))) ++s.failedValues;
 }
 
 void printStatistic(const char* key, size_t k, mpfr_srcptr value, int fractionBits) {

@@ -77,9 +77,11 @@ const std::vector<CommandEntry> kCommands = {
      [](CommandContext& c) {
          fusedMinMax(c, "FPMinMaxAbsFused", "fpMinMaxAbsFusedTest", "fpMinMaxAbsFusedTestBench", true);
      }},
+    // The comparisons' flags are exact.
     {"FPCompare",
      [](CommandContext& c) {
          c.identify(39, "FPCompare");
+         c.buildsEveryRounding();
          const Widths w = readWidths(c);
          const int type = c.integer("type", {-2, 3});
          binaryCore(c, w, 0, Unsigned(1), "fpCompareTest", "fpCompareTestBench",
@@ -88,6 +90,7 @@ const std::vector<CommandEntry> kCommands = {
     {"FPCompareFused",
      [](CommandContext& c) {
          c.identify(40, "FPCompareFused");
+         c.buildsEveryRounding();
          const Widths w = readWidths(c);
          binaryCore(c, w, 3, Unsigned(1), "fpCompareFusedTest", "fpCompareFusedTestBench",
                     make<DMFloatCompareFused>(u(w.wE), u(w.wF)));

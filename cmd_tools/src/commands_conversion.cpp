@@ -11,6 +11,24 @@ namespace arithgen {
 
 namespace {
 
+// What a conversion into f fraction bits with the generator's rounding
+// (1 to nearest, ties away from zero; 0 toward zero; -1 either, as the
+// input "s" selects) gives in each rounding mode: where the grid 2^-f holds
+// the last place of the smallest normal number, every number of the
+// format in range is converted exactly.
+void conversionRoundings(CommandContext& c, Widths w, int fraction, int rounding) {
+    const long bias = (1L << (w.wE - 1)) - 1;
+    if (fraction >= bias - 1 + w.wF) {
+        c.buildsEveryRounding();
+    } else if (rounding == 0) {
+        c.roundsTowardZero();
+    } else {
+        const std::string ties = "it rounds to nearest with ties away from zero";
+        c.refuseCorrectRounding(rounding > 0 ? ties : ties + " or truncates, as its input s selects",
+                                "faithful rounding, or FPToFXPExpert with r 0 and -roundType 3 (toward zero)");
+    }
+}
+
 // wE wF w f s: the floating-point input "a" (and the rounding select "s"
 // with rounding -1) to the fixed-point "q". The sign value goes to the
 // generator as given; its formats take it as set when above 0.
@@ -21,6 +39,7 @@ void toFixed(CommandContext& c, bool expert, bool fused) {
     const int width = c.integer("w", kFixedWidths), fraction = c.integer("f", {0, width});
     const int sign = c.integer("s");
     const int rounding = expert ? c.integer("r", {0, 1}) : fused ? -1 : 1;
+    conversionRoundings(c, w, fraction, rounding);
     c.input("a", fp(w));
     if (fused) c.input("s", FixedPoint::get(1, 0, false));
     c.output("q", FixedPoint::get(width, fraction, sign > 0));
@@ -53,6 +72,8 @@ const std::vector<CommandEntry> kCommands = {
      [](CommandContext& c) {
          c.identify(11, "FPToBool");
          c.requireCorrectRounding();
+         // Whether the value is zero: exact.
+         c.buildsEveryRounding();
          const Widths w = readWidths(c);
          c.input("a", fp(w));
          c.output("q", FixedPoint::get(1, 0, false));

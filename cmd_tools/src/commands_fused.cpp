@@ -39,6 +39,8 @@ const std::vector<CommandEntry> kCommands = {
     {"FXPFusedMultiFunction",
      [](CommandContext& c) {
          c.identify(59, "FXPFusedMultiFunction");
+         // Integer and logic operations: exact.
+         c.buildsEveryRounding();
          const int w = c.integer("w", kFixedWidths);
          for (const char* name : {"x", "y", "z"}) c.input(name, Signed(w));
          c.input("s", Unsigned(2));

@@ -40,10 +40,13 @@ void floatMultiplier(CommandContext& c, bool expert) {
 // its ports itself.
 void truncatedMultiplier(CommandContext& c, const FixedPoint* a, const FixedPoint* b, const FixedPoint* q) {
     const int productFraction = FixedPoint::mul(*a, *b)->fraction();
-    if (q->fraction() < productFraction)
+    if (q->fraction() < productFraction) {
         c.refuseCorrectRounding("it truncates the product's " + std::to_string(productFraction) + " fraction bits to " +
                                     std::to_string(q->fraction()),
                                 "an output of every fraction bit of the product, or faithful rounding");
+    } else {
+        c.buildsEveryRounding();  // the exact product
+    }
     c.input("a", a);
     c.input("b", b);
     c.output("q", q);
@@ -96,10 +99,13 @@ void constantMultiplier(CommandContext& c, const FixedPoint* x, bool expert2) {
         constantFraction = static_cast<int>(std::max(0L, -(e + static_cast<long>(mpz_scan1(m.value, 0)))));
     }
     const int productFraction = x->fraction() + constantFraction;
-    if (r->fraction() < productFraction)
+    if (r->fraction() < productFraction) {
         c.refuseCorrectRounding("it truncates the product's " + std::to_string(productFraction) + " fraction bits to " +
                                     std::to_string(r->fraction()),
                                 "a precOut that keeps every fraction bit of the product, or faithful rounding");
+    } else {
+        c.buildsEveryRounding();  // the exact product
+    }
 }
 
 void identifyConstantMultiplier(CommandContext& c) { c.identify(8, "FXPConstMult", "KCM"); }
@@ -113,6 +119,9 @@ const std::vector<CommandEntry> kCommands = {
     {"RightShiftNoSticky",
      [](CommandContext& c) {
          c.identify(1, "RightShiftNoSticky", "na");
+         // The shift drops the bits it shifts out: its result is defined
+         // bit for bit, whatever the mode.
+         c.buildsEveryRounding();
          const int wIn = c.integer("wIn", kShifterWidths);
          const int maxShift = c.integer("maxShift");
          const bool isSigned = c.integer("sIn") > 0;

@@ -1,4 +1,6 @@
 // Commands of rounding to integral values and of the fractional part.
+#include <type_traits>
+
 #include <opmath/fparith/hw_fp_frac.h>
 #include <opmath/fparith/hw_fp_rounding.h>
 
@@ -8,12 +10,14 @@ namespace arithgen {
 
 namespace {
 
-// These commands leave the method as it is. Their results are exact.
+// These commands leave the method as it is. Their results are exact, the
+// same in every rounding mode, but for FPRint's, which rounds to nearest
+// whatever the mode.
 template <class G>
 void rounding(CommandContext& c, int kind, const char* component, const char* output, const char* unitName,
               const char* testbenchUnitName, FormatLimits limits = kFormats) {
     c.identify(kind, component);
-    c.buildsEveryRounding();
+    if (!std::is_same_v<G, DMFloatRint>) c.buildsEveryRounding();
     const Widths w = readWidths(c, limits);
     unaryCore(c, w, output, unitName, testbenchUnitName, make<G>(w.wE, w.wF));
 }

@@ -198,6 +198,10 @@ constexpr Range kErrorBudgets{0, 1000};
 constexpr Range kPiMultiples{1, 1 << 16};
 constexpr Range kPiIntervals{1, 1 << 10};
 
+// The latencies -constrainLatency may ask for: each cycle of a padded core
+// costs kilobytes of registers, and the deepest cores need a few thousand.
+constexpr Range kLatencies{0, 1 << 16};
+
 // The exponents -expRange may bound: those of every format (FPC
 // exponents of up to 30 bits included), whose span an int holds.
 constexpr Range kExponents{-(1 << 29), 1 << 29};
@@ -221,7 +225,7 @@ void pipelining(Session& s, ArgumentReader& a) {
     const int type = a.integer("-pipelining", "type");
     if (type < 0 || type > 4)
         throw RunError("    -pipelining: type must be an integer from 0 to 4, not '" + std::to_string(type) + "'\n",
-                       UsageNote::kText);
+                       UsageNote::kPointer);
     if (type == 0) s.modelOptions.combinatorial = true;
     SetFeatureInteger("SchedulerMethod", kSchedulerMethods[type]);
     std::printf("%s", kMessages[type]);
@@ -288,7 +292,7 @@ const Option kOptions[] = {
     {"-pipelining", pipelining},
     {"-constrainLatency",
      [](Session& s, ArgumentReader& a) {
-         s.settings.latencyConstraint = a.integer("-constrainLatency", "cycles", {0, INT_MAX});
+         s.settings.latencyConstraint = a.integer("-constrainLatency", "cycles", kLatencies);
      }},
     {"-forceRegisters",
      [](Session& s, ArgumentReader& a) {
@@ -530,7 +534,7 @@ void command(Session& s, ArgumentReader& a) {
     if (!entry && !s.objects.word.empty())
         throw RunError("    Unexpected word '" + word + "' after the parameters of '" + s.objects.word + "'\n",
                        UsageNote::kPointer);
-    if (!entry) throw RunError("    Unknown command '" + word + "'\n", UsageNote::kText);
+    if (!entry) throw RunError("    Unknown command '" + word + "'\n", UsageNote::kPointer);
     if (!s.objects.word.empty())
         throw RunError("    Only one command per run: '" + word + "' follows '" + s.objects.word + "'\n",
                        UsageNote::kPointer);
@@ -603,10 +607,9 @@ int safeMain(int argc, char** argv) {
         }
         return generationTail(session);
     } catch (const RunError& error) {
-        // What the run printed comes first; the line that says what was
-        // wrong comes last, below the usage text.
+        // What the run printed comes first, then the line that says what
+        // was wrong.
         std::fflush(stdout);
-        if (error.note() == UsageNote::kText) printUsage(stderr);
         std::fprintf(stderr, "%s", error.what());
         if (error.note() == UsageNote::kPointer) std::fprintf(stderr, "%s", kUsagePointer);
         return -1;

@@ -225,6 +225,12 @@ NumValue roundInto(const NumValue& value, mpfr_srcptr onGrid, const FloatingPoin
 
 bool regularNumber(const NumValue& v) { return v.mpfr() && v.dontCare != 1 && mpfr_regular_p(v.mpfr()); }
 
+// Whether `v` is a number of the format: rounding it into the format leaves
+// it as it is.
+bool inFormat(const NumValue& v, const FloatingPoint& type, bool subnormals) {
+    return mpfr_equal_p(roundToFloatingPoint(v, type, subnormals).mpfr(), v.mpfr()) != 0;
+}
+
 }  // namespace
 
 NumValue roundToFloatingPoint(const NumValue& value, const FloatingPoint& type, bool subnormals, mpfr_rnd_t mode) {
@@ -239,8 +245,12 @@ NumValue roundChosenToFloatingPoint(const NumValue& lower, const NumValue& chose
     // the subnormal grid as the exact value does. Their midpoint is one;
     // the chosen result, one of the two ends, is not, and rounding it
     // again would round twice. A zero end is an underflow of a narrowed
-    // exponent range, whose chosen result is already on the grid.
-    if (!regularNumber(lower) || !regularNumber(upper) || mpfr_equal_p(lower.mpfr(), upper.mpfr()))
+    // exponent range, whose chosen result is already on the grid. So is
+    // that of a reference that rounds onto the subnormal grid itself: its
+    // results rounded down and up are two neighbours of the format, and
+    // their midpoint says nothing of where the exact value lies.
+    if (!regularNumber(lower) || !regularNumber(upper) || mpfr_equal_p(lower.mpfr(), upper.mpfr()) ||
+        (inFormat(lower, type, subnormals) && inFormat(upper, type, subnormals)))
         return roundToFloatingPoint(chosen, type, subnormals, mode);
     simulation::MPFR between(std::max(mpfr_get_prec(lower.mpfr()), mpfr_get_prec(upper.mpfr())) + 1);
     mpfr_add(between, lower.mpfr(), upper.mpfr(), MPFR_RNDN);  // exact at one bit more

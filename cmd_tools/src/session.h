@@ -3,6 +3,7 @@
 // and the command interface through which the command tables build them.
 #pragma once
 
+#include <bitset>
 #include <climits>
 #include <functional>
 #include <memory>
@@ -59,10 +60,11 @@ struct CommandObjects {
     // whatever the rounding choice, and what it takes instead; empty when
     // it is, or is built so with -correctRounding.
     std::string noCorrectRounding;
-    // The core's floating-point results are exact, or rounded in the mode
-    // -roundType chooses: it is built for every mode. The others round to
+    // The rounding modes (RoundType) whose results the core gives: every
+    // mode for exact results and for those rounded in the mode -roundType
+    // chooses, toward zero alone for truncated ones; the others round to
     // nearest at best.
-    bool everyRounding = false;
+    std::bitset<4> roundings{1u << kRoundNearestEven};
 };
 
 // The accepted values of an integer parameter, both bounds included.
@@ -167,8 +169,10 @@ public:
     void roundsFaithfully() {
         refuseCorrectRounding("its results are faithful", "faithful rounding, without -correctRounding");
     }
-    // The core is built for every rounding mode (CommandObjects::everyRounding).
-    void buildsEveryRounding() { mSession.objects.everyRounding = true; }
+    // The core is built for every rounding mode, or for rounding toward
+    // zero alone (CommandObjects::roundings).
+    void buildsEveryRounding() { mSession.objects.roundings.set(); }
+    void roundsTowardZero() { mSession.objects.roundings = 1u << kRoundTowardZero; }
     // commandKind, componentName and, unless null, methodName.
     void identify(int kind, const std::string& component, const char* method = nullptr);
     void setMethod(const std::string& method) { mSession.settings.methodName = method; }

@@ -37,28 +37,27 @@ int statedRounding(const TestingOptions& t) {
     return t.roundType;
 }
 
-bool hasFloatingOutput(const PortSpecList& outputs) {
-    return std::any_of(outputs.begin(), outputs.end(), [](const PortSpec& p) { return floatingFormat(p.getType()); });
-}
-
 // Options the core cannot be built or tested with: subnormal support the
 // operator refuses; correct rounding of a core that does not build it (a
-// faithful one, or one whose ties go away from zero); a directed rounding of
-// floating-point results the core does not build (fixed-point results are
-// rounded onto their grid whatever the mode); the cycle model's outputs,
-// read as floating-point values only.
+// faithful one, or one whose ties go away from zero); a rounding mode the
+// core does not build; the cycle model's outputs, read as floating-point
+// values only.
 void requireBuildableOptions(const Session& s) {
     const CommandObjects& o = s.objects;
     if (s.modelOptions.subnormals && !o.noSubnormals.empty())
         throw RunError("    " + o.word + ": no subnormal support (-subnormals 1): " + o.noSubnormals + "\n");
-    static const char* const kDirected[] = {nullptr, "downward", "upward", "toward zero"};
+    static const char* const kModes[] = {"to nearest", "downward", "upward", "toward zero"};
     const int rounding = statedRounding(s.testing);
     if (rounding >= 0 && !o.noCorrectRounding.empty())
         throw RunError("    -correctRounding: " + o.word + " builds no correctly rounded core " + o.noCorrectRounding +
                        "\n");
-    if (rounding > kRoundNearestEven && !o.everyRounding && hasFloatingOutput(o.outputs))
-        throw RunError("    -roundType: " + o.word + " builds no rounding " + kDirected[rounding] + " (" +
-                       std::to_string(rounding) + "); with -correctRounding it takes -roundType 0 (to nearest)\n");
+    if (rounding >= 0 && !o.roundings.test(static_cast<size_t>(rounding))) {
+        int built = kRoundNearestEven;
+        while (!o.roundings.test(static_cast<size_t>(built))) ++built;
+        throw RunError("    -roundType: " + o.word + " builds no rounding " + kModes[rounding] + " (" +
+                       std::to_string(rounding) + "); with -correctRounding it takes -roundType " +
+                       std::to_string(built) + " (" + kModes[built] + ")\n");
+    }
     if (!s.testing.useExecuteModel) return;
     for (const PortSpec& port : o.outputs)
         if (!floatingFormat(port.getType()))

@@ -297,7 +297,7 @@ const Line kText[] = {
     {kNote, "for FPMul 1 1 1 = 7 (enable all registers) "},
     {kNote, "for FPMul 0 0 1 = 1 (enable only the output register) "},
     {kEntry, "-constrainLatency cycles "},
-    {kNote, "cycles the latency the core must have (0 or more)"},
+    {kNote, "cycles the latency the core must have (0 to 65536)"},
     {kEntry, "-name N"},
     {kNote, "N a plain file name: the core's files and folder take it (default topModel)"},
     {kEntry, "-enable (generates global enable signal)"},

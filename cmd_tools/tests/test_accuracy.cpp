@@ -3,6 +3,8 @@
 // of malformed records.
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -105,6 +107,55 @@ TEST(Accuracy, UlpsOfTheResultBesideTheRelativeError) {
     ASSERT_EQ(0, e.status) << e.output;
     EXPECT_NE(std::string::npos, e.report.find("@mpre out 0 8.940697e-08 0.750@\n")) << e.report;
     EXPECT_NE(std::string::npos, e.report.find("@mpue out 0 1.500@\n")) << e.report;
+}
+
+// The single-precision image of sqrt(x) rounded down, stepped `steps` ulps
+// from there; the error of that result in ulps of sqrt(x)'s binade.
+std::pair<std::string, double> steppedRoot(float x, int steps) {
+    testsupport::Mpfr exact(200), result(24), error(200);
+    mpfr_set_flt(exact, x, MPFR_RNDN);
+    mpfr_sqrt(exact, exact, MPFR_RNDN);  // 200 bits hold the error
+    mpfr_set(result, exact, MPFR_RNDD);
+    for (int k = 0; k < std::abs(steps); ++k) steps < 0 ? mpfr_nextbelow(result) : mpfr_nextabove(result);
+    mpfr_sub(error, exact, result, MPFR_RNDN);
+    mpfr_mul_2si(error, error, 23 - (mpfr_get_exp(exact) - 1), MPFR_RNDN);
+    return {single(mpfr_get_flt(result, MPFR_RNDN)), mpfr_get_d(error, MPFR_RNDN)};
+}
+
+// A budget bounds the error in units in the last place of each result,
+// whatever the result's mantissa: sqrt(155711232) = 1.523 2^13, answered
+// one ulp below its faithful result, is 1.007 ulps off (0.661 of 2^-23
+// relatively) and fails a faithful budget; sqrt(4 - 2^-22) answered by 2,
+// half an ulp and a little of the binade below 2 off (a quarter ulp
+// relatively), fails correct rounding's.
+TEST(Accuracy, BudgetsBoundTheErrorInUlpsOfTheResult) {
+    const auto [faithful, faithfulError] = steppedRoot(155711232.0f, 0);
+    const auto [below, belowError] = steppedRoot(155711232.0f, -1);
+    const auto [nearest, nearestError] = steppedRoot(std::nextafter(4.0f, 0.0f), 0);
+    const auto [up, upError] = steppedRoot(std::nextafter(4.0f, 0.0f), 1);
+    ASSERT_EQ(single(2.0f), up);
+    struct Case {
+        float x;
+        std::string response, options;
+        double error;  // in ulps of the result
+        int failed;
+    } cases[] = {
+        {155711232.0f, faithful, "", faithfulError, 0},
+        {155711232.0f, below, "", belowError, 1},
+        {std::nextafter(4.0f, 0.0f), nearest, "-correctRounding", nearestError, 0},
+        {std::nextafter(4.0f, 0.0f), up, "-correctRounding", upError, 1},
+    };
+    for (const Case& c : cases) {
+        const Evaluation e = evaluate({c.x}, {c.response}, "1 00000000 " + std::string(32, '1'), c.options);
+        ASSERT_EQ(0, e.status) << e.output;
+        char figure[64];
+        std::snprintf(figure, sizeof figure, "@%s out 0 %.3f@\n", c.error < 0 ? "mnue" : "mpue", c.error);
+        EXPECT_NE(std::string::npos, e.report.find(figure)) << c.x << " -> " << c.response << "\n" << e.report;
+        EXPECT_TRUE(endsWith(e.report, failures(c.failed, 0))) << c.x << " -> " << c.response << "\n" << e.report;
+    }
+    char below3[16];
+    std::snprintf(below3, sizeof below3, "%.3f", belowError);
+    EXPECT_STREQ("1.007", below3);
 }
 
 // The half-precision image of a multiple of 2^-24 (a subnormal or a small

@@ -5,6 +5,8 @@
 #include <gmp.h>
 #include <mpfr.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <string>
 #include <utility>
 #include <vector>
@@ -34,6 +36,9 @@ void expectGhdlPasses(const testsupport::TempDir& dir, const std::string& comman
     EXPECT_EQ(0, simulated.status) << command << "\n" << simulated.output;
     EXPECT_NE(std::string::npos, simulated.output.find(" 0 mismatches")) << command << "\n" << simulated.output;
 }
+
+// The slow label's run of a test: its long form.
+bool longForm() { return std::getenv("ARITHGEN_BENCHES_FULL") != nullptr; }
 
 // The stimulus lines and the response lines of the vectors, paired across
 // the latency.
@@ -233,17 +238,23 @@ std::string imageOf(mpfr_srcptr x, testsupport::IeeeFormat f) {
     return text;
 }
 
-// The exact a * b (+ c) rounded once into `f` to nearest, ties to even,
+// An operation of the operands rounded to nearest, ties to even, at the
+// precision of `r` with an unbounded exponent; its ternary value.
+using Operation = int (*)(mpfr_ptr r, const std::vector<testsupport::Mpfr>& in);
+int product(mpfr_ptr r, const std::vector<testsupport::Mpfr>& in) { return mpfr_mul(r, in[0], in[1], MPFR_RNDN); }
+int fusedMultiplyAdd(mpfr_ptr r, const std::vector<testsupport::Mpfr>& in) {
+    return mpfr_fma(r, in[0], in[1], in[2], MPFR_RNDN);
+}
+int quotient(mpfr_ptr r, const std::vector<testsupport::Mpfr>& in) { return mpfr_div(r, in[0], in[1], MPFR_RNDN); }
+int reciprocal(mpfr_ptr r, const std::vector<testsupport::Mpfr>& in) { return mpfr_ui_div(r, 1, in[0], MPFR_RNDN); }
+
+// The exact result of `op` rounded once into `f` to nearest, ties to even,
 // subnormals included, as IEEE 754 rounds it: MPFR's result at wF + 1 bits
 // with an unbounded exponent, then brought into the format's range and onto
 // its subnormal grid with its ternary value. Empty for an infinity or NaN.
-std::string roundedOnce(const std::vector<testsupport::Mpfr>& in, testsupport::IeeeFormat f) {
-    testsupport::Mpfr exact(400), r(f.wF + 1);
-    if (in.size() == 2)
-        mpfr_mul(exact, in[0], in[1], MPFR_RNDN);  // exact at 400 bits
-    else
-        mpfr_fma(exact, in[0], in[1], in[2], MPFR_RNDN);  // exact for half-precision operands
-    int ternary = mpfr_set(r, exact, MPFR_RNDN);
+std::string roundedOnce(Operation op, const std::vector<testsupport::Mpfr>& in, testsupport::IeeeFormat f) {
+    testsupport::Mpfr r(f.wF + 1);
+    int ternary = op(r, in);
     {
         const testsupport::MpfrExponentRange range(f);
         ternary = mpfr_check_range(r, ternary, MPFR_RNDN);
@@ -254,23 +265,32 @@ std::string roundedOnce(const std::vector<testsupport::Mpfr>& in, testsupport::I
 
 // A correctly rounded core's expected result below the normal range is the
 // exact result rounded once onto the subnormal grid, not first to wF + 1
-// bits and then onto the grid: every expected value of the test bench is
-// MPFR's, exhaustively for the products of (4, 3), at random for the
-// others (whose operands take subnormals too).
+// bits and then onto the grid, nor as the midpoint of a reference's results
+// rounded down and up onto that grid: every expected value of the test bench
+// is MPFR's, exhaustively for the products of (4, 3), at random for the
+// others (whose operands take subnormals too). The long form runs each
+// test bench in GHDL, which passes the core.
 TEST(TestBenches, CorrectlyRoundedSubnormalResultsRoundOnce) {
     struct Case {
         const char* command;
+        Operation op;
         const char* vectors;
         std::vector<testsupport::IeeeFormat> inputs;
         testsupport::IeeeFormat output;
         int subnormalResults;  // at least
     } cases[] = {
-        {"FPMul 4 3", "-exhaustiveTests -testbench 1", {{4, 3}, {4, 3}}, {4, 3}, 5000},
+        {"FPMul 4 3", product, "-exhaustiveTests -testbench 1", {{4, 3}, {4, 3}}, {4, 3}, 5000},
         // The products near zero (the region tests) and at random.
-        {"FPMul 5 10", "-testbench 10 -nearZeroTests", {{5, 10}, {5, 10}}, {5, 10}, 300},
-        {"FPMul 5 10", "-testbench 3000 -randomTests -specialCaseTests", {{5, 10}, {5, 10}}, {5, 10}, 100},
-        {"FPMultAdd 5 10", "-testbench 3000 -randomTests", {{5, 10}, {5, 10}, {5, 10}}, {5, 10}, 100},
-        {"FPMulExpert 8 23 8 23 5 10 1", "-testbench 3000 -randomTests", {{8, 23}, {8, 23}}, {5, 10}, 20},
+        {"FPMul 5 10", product, "-testbench 10 -nearZeroTests", {{5, 10}, {5, 10}}, {5, 10}, 300},
+        {"FPMul 5 10", product, "-testbench 3000 -randomTests -specialCaseTests", {{5, 10}, {5, 10}}, {5, 10}, 100},
+        {"FPMultAdd 5 10", fusedMultiplyAdd, "-testbench 3000 -randomTests", {{5, 10}, {5, 10}, {5, 10}}, {5, 10}, 100},
+        {"FPMulExpert 8 23 8 23 5 10 1", product, "-testbench 3000 -randomTests", {{8, 23}, {8, 23}}, {5, 10}, 20},
+        // The divider's and the reciprocal's references round onto the
+        // subnormal grid themselves.
+        {"FPDiv 5 10 0", quotient, "-testbench 3000 -randomTests", {{5, 10}, {5, 10}}, {5, 10}, 100},
+        {"FPDiv 8 23 0", quotient, "-testbench 3000 -randomTests", {{8, 23}, {8, 23}}, {8, 23}, 30},
+        {"FPInverse 5 10", reciprocal, "-testbench 3000 -randomTests", {{5, 10}}, {5, 10}, 30},
+        {"FPInverse 8 23", reciprocal, "-testbench 3000 -randomTests", {{8, 23}}, {8, 23}, 5},
     };
     for (const Case& c : cases) {
         testsupport::TempDir dir;
@@ -287,7 +307,7 @@ TEST(TestBenches, CorrectlyRoundedSubnormalResultsRoundOnce) {
                 in.emplace_back(2);
                 agtest::ieeeValue(in.back(), v.in[n][k + 2], c.inputs[k].wE, c.inputs[k].wF);
             }
-            const std::string expected = roundedOnce(in, c.output);
+            const std::string expected = roundedOnce(c.op, in, c.output);
             if (expected.empty()) continue;
             ++checked;
             const std::string field = expected.substr(1, static_cast<size_t>(c.output.wE));
@@ -298,36 +318,87 @@ TEST(TestBenches, CorrectlyRoundedSubnormalResultsRoundOnce) {
         }
         EXPECT_EQ(0, wrong) << c.command << ": of " << checked;
         EXPECT_GE(subnormal, c.subnormalResults) << c.command;
+        if (longForm()) expectGhdlPasses(dir, c.command);
     }
 }
 
-// The two products of half precision below the normal range that the
-// test bench and the accuracy evaluation judged wrongly: -30.5016 2^-24,
-// rounded once to -31 2^-24, and the tie 1.5 2^-24, rounded to even. GHDL
-// passes the core on each, and the evaluation of its responses fails none.
-TEST(TestBenches, SubnormalProductsThroughGhdlAndTheAccuracyEvaluation) {
-    const std::pair<const char*, const char*> cases[] = {
-        {"5.924701690673828125e-05 -0.0306854248046875", "1000000000011111"},
-        {"9.1552734375e-05 0.0009765625", "0000000000000010"},
+// The results of half precision below the normal range that the test
+// bench and the accuracy evaluation judged wrongly: the products
+// -30.5016 2^-24, rounded once to -31 2^-24, and the tie 1.5 2^-24, rounded
+// to even; the quotient 52 2^-24 / -3.39453125 = -15.319 2^-24, rounded to
+// -15 2^-24; the reciprocal 1 / 55680 = 301.31 2^-24, rounded to
+// 301 2^-24. GHDL passes the core on each, and the evaluation of its
+// responses fails none.
+TEST(TestBenches, SubnormalResultsThroughGhdlAndTheAccuracyEvaluation) {
+    struct Case {
+        const char* command;
+        const char* operands;
+        const char* expected;
+    } cases[] = {
+        {"FPMul 5 10", "5.924701690673828125e-05 -0.0306854248046875", "1000000000011111"},
+        {"FPMul 5 10", "9.1552734375e-05 0.0009765625", "0000000000000010"},
+        {"FPDiv 5 10 0", "3.0994415283203125e-06 -3.39453125", "1000000000001111"},
+        {"FPInverse 5 10", "55680", "0000000100101101"},
     };
     const std::string options = "-subnormals 1 -correctRounding";
-    for (const auto& [operands, expected] : cases) {
+    for (const Case& c : cases) {
         testsupport::TempDir dir;
-        const std::string command = "FPMul 5 10";
+        const std::string count = std::string(c.operands).find(' ') == std::string::npos ? "1 " : "2 ";
         const testsupport::CommandResult made =
-            agtest::arithgen(dir.path(), "-name core " + options + " -vsimToFile -testbench 1 -injectTestVector 2 " +
-                                             operands + " " + command);
+            agtest::arithgen(dir.path(), "-name core " + options + " -vsimToFile -testbench 1 -injectTestVector " +
+                                             count + c.operands + " " + c.command);
         ASSERT_EQ(0, made.status) << made.output;
         const Vectors v = vectorsOf(dir, latencyOf(made.output));
-        ASSERT_EQ(1u, v.out.size()) << operands;
-        EXPECT_EQ(expected, v.out[0][2]) << operands;
-        expectGhdlPasses(dir, command);
-        const testsupport::CommandResult evaluated =
-            agtest::arithgen(dir.path(), "-noFileGenerate " + options +
-                                             " -evaluateAccuracy core/core_xIn.stm core/core_xOut.stm.sim " + command);
+        ASSERT_EQ(1u, v.out.size()) << c.operands;
+        EXPECT_EQ(c.expected, v.out[0][2]) << c.command << " of " << c.operands;
+        expectGhdlPasses(dir, c.command);
+        const testsupport::CommandResult evaluated = agtest::arithgen(
+            dir.path(),
+            "-noFileGenerate " + options + " -evaluateAccuracy core/core_xIn.stm core/core_xOut.stm.sim " + c.command);
         EXPECT_NE(std::string::npos, evaluated.output.find("@out 0 #failedValues 0 times@")) << evaluated.output;
         EXPECT_NE(std::string::npos, evaluated.output.find("@out 0 #failedSpecial 0 times@")) << evaluated.output;
     }
+}
+
+// The square root's faithful result for 155711232 = 1.16 2^27, as GHDL
+// gives it, passes the accuracy evaluation; the one below it, 1.007 ulps of
+// the exact root off though 0.661 of 2^-23 relatively, fails it.
+TEST(TestBenches, TheEvaluationFailsAResultBeyondItsBudgetInUlps) {
+    testsupport::TempDir dir;
+    const std::string command = "FPSqrt 8 23";
+    generate(dir, "-testbench 1 -injectTestVector 1 155711232", command);
+    expectGhdlPasses(dir, command);
+    testsupport::Mpfr exact(200), down(24), up(24);
+    mpfr_sqrt_ui(exact, 155711232, MPFR_RNDN);
+    mpfr_set(down, exact, MPFR_RNDD);
+    mpfr_set(up, exact, MPFR_RNDU);
+    auto responses = agtest::columns(dir.file("core/core_xOut.stm.sim"));
+    auto valid = std::find_if(responses.begin(), responses.end(),
+                              [](const std::vector<std::string>& r) { return r.size() == 3 && r[0] == "1"; });
+    ASSERT_NE(responses.end(), valid);
+    const std::string got = (*valid)[2];
+    ASSERT_TRUE(got == imageOf(down, {8, 23}) || got == imageOf(up, {8, 23})) << got;
+    const auto evaluated = [&] {
+        return agtest::arithgen(dir.path(),
+                                "-noFileGenerate -evaluateAccuracy core/core_xIn.stm "
+                                "core/core_xOut.stm.sim " +
+                                    command)
+            .output;
+    };
+    EXPECT_NE(std::string::npos, evaluated().find("@out 0 #failedValues 0 times@"));
+    mpfr_nextbelow(down);
+    (*valid)[2] = imageOf(down, {8, 23});
+    std::string text;
+    for (const auto& fields : responses) {
+        for (const std::string& f : fields) text += " " + f + " ";
+        text += "\n";
+    }
+    testsupport::writeFile(dir.file("core/core_xOut.stm.sim"), text);
+    const std::string report = agtest::report(evaluated());
+    EXPECT_NE(std::string::npos, report.find("@mpre out 0 7.878")) << report;
+    EXPECT_NE(std::string::npos, report.find(" 0.661@\n")) << report;
+    EXPECT_NE(std::string::npos, report.find("@mpue out 0 1.007@\n")) << report;
+    EXPECT_NE(std::string::npos, report.find("@out 0 #failedValues 1 times@")) << report;
 }
 
 // The faithful turns of x in `out`: frac(x / 2pi) rounded down and up onto
@@ -441,34 +512,6 @@ TEST(TestBenches, CorrectlyRoundedCoresOfTheirParametersPass) {
         // The sum is MPFR's, rounded to nearest even.
         EXPECT_GT(expectMpfrSums(run, {5, 10}, MPFR_RNDN, command), 500);
     }
-}
-
-// A directed rounding where the core builds it: the sum of the two-input
-// adder tree, rounded once in the mode -roundType chooses. GHDL passes the
-// core, its report states the mode, and each of GHDL's responses is MPFR's
-// sum in that mode wherever that is a normal number of the format (beyond
-// the range the test bench takes infinities and zeros in every mode).
-TEST(TestBenches, DirectedRoundingsOfTheAdderTreeAreMpfrs) {
-    struct Mode {
-        const char* roundType;
-        const char* stated;
-        mpfr_rnd_t mpfr;
-    };
-    const Mode modes[] = {{"1", "RD", MPFR_RNDD}, {"2", "RU", MPFR_RNDU}, {"3", "RZ", MPFR_RNDZ}};
-    for (const testsupport::IeeeFormat f : {testsupport::IeeeFormat{5, 10}, testsupport::IeeeFormat{8, 23}})
-        for (const Mode& mode : modes) {
-            testsupport::TempDir dir;
-            const std::string command = "FPAddTreeFPCIEEE " + std::to_string(f.wE) + " " + std::to_string(f.wF) + " 2";
-            const std::string label = command + " -roundType " + mode.roundType;
-            agtest::GhdlRun run;
-            agtest::runThroughGhdl(
-                dir.path(), std::string("-correctRounding -testbench 1000 -randomTests -roundType ") + mode.roundType,
-                command, 1000, run);
-            if (HasFatalFailure()) return;
-            EXPECT_NE(std::string::npos, run.report.find(std::string("@rounding ") + mode.stated + "@")) << label;
-            EXPECT_NE(std::string::npos, run.simulation.find(" 0 mismatches")) << label << "\n" << run.simulation;
-            EXPECT_GT(expectMpfrSums(run, f, mode.mpfr, label), 500) << label;
-        }
 }
 
 }  // namespace

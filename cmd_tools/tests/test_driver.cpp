@@ -261,6 +261,10 @@ void expectUserErrors(const std::vector<ErrorCase>& cases) {
         EXPECT_EQ(std::string::npos, run.out.find(banner)) << c.arguments;
         ASSERT_GE(run.err.size(), c.message.size()) << c.arguments << "\n" << run.err;
         EXPECT_EQ(c.message, run.err.substr(run.err.size() - c.message.size())) << c.arguments << "\n" << run.err;
+        // Without the usage text the message is all of standard error.
+        if (!c.usage) {
+            EXPECT_EQ(c.message, run.err) << c.arguments;
+        }
         EXPECT_EQ(std::string::npos, run.out.find(c.message)) << c.arguments;
         EXPECT_EQ(std::string::npos, (run.out + run.err).find("Exception occured")) << c.arguments;
         EXPECT_TRUE(std::filesystem::is_empty(dir.path())) << c.arguments;
@@ -303,9 +307,11 @@ TEST(Driver, UserErrorsEndWithStatusMinusOne) {
         {"-name 2core FPSqrt 8 23",
          "    -name: N must be ASCII letters, digits and '_', not beginning with a digit: '2core'\n", false},
         {"-roundType 4 FPSqrt 8 23", "Rounding mode is an option in the range 0-3\n", false},
-        {"-pipelining 5 FPSqrt 8 23", "    -pipelining: type must be an integer from 0 to 4, not '5'\n", true},
-        {"-pipelining -1 FPSqrt 8 23", "    -pipelining: type must be an integer from 0 to 4, not '-1'\n", true},
-        {"Bogus 8 23", "    Unknown command 'Bogus'\n", true},
+        {"-pipelining 5 FPSqrt 8 23", "    -pipelining: type must be an integer from 0 to 4, not '5'\n" + kPointer,
+         false},
+        {"-pipelining -1 FPSqrt 8 23", "    -pipelining: type must be an integer from 0 to 4, not '-1'\n" + kPointer,
+         false},
+        {"Bogus 8 23", "    Unknown command 'Bogus'\n" + kPointer, false},
         {"-noFileGenerate -evaluateAccuracy none.stm none.sim FPSqrt 5 10",
          "Error: failed to open one of the files: 'none.stm' is no readable file\n", false},
         {"-noFileGenerate -evaluateAccuracy . . FPAdd 5 10",
@@ -325,41 +331,114 @@ TEST(Driver, UserErrorsEndWithStatusMinusOne) {
     });
 }
 
-// A directed rounding that the core does not build (its results rounded to
-// nearest at best) is refused before anything is written; the cores that
-// build every mode, with exact results or rounding in the chosen mode, and
-// those of fixed-point results take it.
-TEST(Driver, DirectedRoundingsTheCoresDoNotBuildAreRefused) {
-    static const char* const kModes[] = {nullptr, "downward", "upward", "toward zero"};
+// A mistyped command word and a pipelining type out of range are told on
+// the first line of standard error, as an unknown option is, with the line
+// that points at the usage text after it and no usage text.
+TEST(Driver, MistakesAreToldFirst) {
+    const std::pair<const char*, std::string> cases[] = {
+        {"FPAddd 8 23", "    Unknown command 'FPAddd'\n"},
+        {"fpdiv 8 23 0", "    Unknown command 'fpdiv'\n"},
+        {"-testbench 10 FPRecip 8 23", "    Unknown command 'FPRecip'\n"},
+        {"-pipelining 7 FPSqrt 8 23", "    -pipelining: type must be an integer from 0 to 4, not '7'\n"},
+        {"-foo FPSqrt 8 23", "    Unknown option '-foo'\n"},
+    };
+    for (const auto& [arguments, message] : cases) {
+        testsupport::TempDir dir;
+        const agtest::Streams run = agtest::arithgenStreams(dir.path(), arguments);
+        EXPECT_EQ(255, run.status) << arguments;
+        EXPECT_EQ(message + kPointer, run.err) << arguments;
+        EXPECT_TRUE(std::filesystem::is_empty(dir.path())) << arguments;
+    }
+}
+
+// A rounding mode that the core does not build (its results rounded to
+// nearest at best, or truncated) is refused before anything is written,
+// naming the mode it takes; the cores that build every mode, with exact
+// results or rounding in the chosen mode, take it.
+TEST(Driver, RoundingsTheCoresDoNotBuildAreRefused) {
+    static const char* const kModes[] = {"to nearest", "downward", "upward", "toward zero"};
+    struct Row {
+        const char* command;
+        int taken;  // the one mode it builds
+    };
+    const Row rows[] = {
+        {"FPMul 5 10", 0},
+        {"FPMul 8 23", 0},
+        {"FPAdd 5 10", 0},
+        {"FPAdd 8 23", 0},
+        {"FPSqrt 5 10", 0},
+        {"FPSqrt 8 23", 0},
+        {"FPDiv 5 10 0", 0},
+        {"FPDiv 8 23 0", 0},
+        // Rounding to an integer to nearest, ties to even, whatever the
+        // mode; fixed-point results of tables rounded to nearest.
+        {"FPRint 5 10", 0},
+        {"FPRint 8 23", 0},
+        {"FXPSqrt 11 5 8", 0},
+        {"FXPReciprocal 8 6 1 6", 0},
+        // Truncation: toward zero alone.
+        {"FPToFXPExpert 5 10 16 8 1 0", 3},
+        {"FPToFXPExpert 8 23 32 16 0 0", 3},
+    };
     std::vector<std::string> arguments, messages;
-    for (const char* command : {"FPMul", "FPAdd", "FPSqrt", "FPDiv"})
-        for (const char* format : {"5 10", "8 23"})
-            for (int mode = 1; mode <= 3; ++mode) {
-                arguments.push_back("-vsimToFile -testbench 100 -randomTests -correctRounding -roundType " +
-                                    std::to_string(mode) + " -printMachineReadable " + command + " " + format +
-                                    (std::string(command) == "FPDiv" ? " 0" : ""));
-                messages.push_back(std::string("    -roundType: ") + command + " builds no rounding " + kModes[mode] +
-                                   " (" + std::to_string(mode) +
-                                   "); with -correctRounding it takes -roundType 0 (to nearest)\n");
-            }
+    for (const Row& row : rows)
+        for (int mode = 0; mode <= 3; ++mode) {
+            if (mode == row.taken) continue;
+            const std::string command(row.command);
+            arguments.push_back("-vsimToFile -testbench 100 -randomTests -correctRounding -roundType " +
+                                std::to_string(mode) + " -printMachineReadable " + command);
+            messages.push_back("    -roundType: " + command.substr(0, command.find(' ')) + " builds no rounding " +
+                               kModes[mode] + " (" + std::to_string(mode) + "); with -correctRounding it takes " +
+                               "-roundType " + std::to_string(row.taken) + " (" + kModes[row.taken] + ")\n");
+        }
     std::vector<ErrorCase> cases;
     for (size_t k = 0; k < arguments.size(); ++k) cases.push_back({arguments[k].c_str(), messages[k], false});
     expectUserErrors(cases);
     testsupport::TempDir dir;
-    for (const char* command : {"FPMul 8 23", "FPSqrt 8 23", "FPDiv 8 23 0"}) {
+    for (const char* command : {"FPMul 8 23", "FPSqrt 8 23", "FPDiv 8 23 0", "FPRint 8 23"}) {
         // To nearest, and a faithful core in any mode: its results are
         // faithful whatever the mode.
         for (const char* options : {"-correctRounding -roundType 0", "-roundType 2"})
             EXPECT_EQ(0, agtest::arithgen(dir.path(), std::string("-noFileGenerate ") + options + " " + command).status)
                 << options << " " << command;
     }
+    for (const Row& row : rows)
+        EXPECT_EQ(0, agtest::arithgen(dir.path(), "-noFileGenerate -correctRounding -roundType " +
+                                                      std::to_string(row.taken) + " " + row.command)
+                         .status)
+            << row.command;
     for (const char* command :
          {"FPFloor 8 23", "FPMin 8 23", "FPMaxAbs 5 10", "FPAbs 8 23", "FPFrac 8 23", "FPMinMaxFused 8 23",
-          "FPToFPCIEEE 8 23", "FPAddTreeFPCIEEE 8 23 3", "FPDotProductFPCIEEE 8 23 2", "FPToFXP 8 23 32 16 1"})
-        EXPECT_EQ(0,
-                  agtest::arithgen(dir.path(), std::string("-noFileGenerate -correctRounding -roundType 3 ") + command)
-                      .status)
-            << command;
+          "FPToFPCIEEE 8 23", "FPAddTreeFPCIEEE 8 23 3", "FPDotProductFPCIEEE 8 23 2", "FPCompare 8 23 1",
+          "FPCompareFused 5 10", "FPToBool 8 23", "FPToFXP 5 10 48 24 1", "RightShiftNoSticky 16 15 1",
+          "FXPFusedMultiFunction 16", "FXPTruncMult 8 8 16", "FXPConstMult 8 3 16"})
+        for (int mode = 0; mode <= 3; ++mode)
+            EXPECT_EQ(0, agtest::arithgen(dir.path(), "-noFileGenerate -correctRounding -roundType " +
+                                                          std::to_string(mode) + " " + command)
+                             .status)
+                << command << " -roundType " << mode;
+}
+
+// A core is not reported in a rounding it does not do: the conversion
+// into fixed point rounds 369.75 2^-8 to 370 2^-8 whatever the mode, and
+// the tie 434.5 2^-8 away from zero; rounding to an integer goes to
+// nearest, ties to even. Each is refused on the first line of standard
+// error, before anything is written.
+TEST(Driver, RoundingsTheCoresDoNotDoAreNotReported) {
+    const std::string away =
+        "    -correctRounding: FPToFXP builds no correctly rounded core (it rounds to nearest "
+        "with ties away from zero); it takes faithful rounding, or FPToFXPExpert with r 0 and "
+        "-roundType 3 (toward zero)\n";
+    expectUserErrors({
+        {"-correctRounding -roundType 1 -vsimToFile -testbench 1 -injectTestVector 1 1.4443359375 FPToFXP 5 10 16 8 1",
+         away, false},
+        {"-correctRounding -roundType 0 -vsimToFile -testbench 1 -injectTestVector 1 1.697265625 FPToFXP 5 10 16 8 1",
+         away, false},
+        {"-correctRounding -roundType 1 -vsimToFile -testbench 100 -randomTests FPRint 8 23",
+         "    -roundType: FPRint builds no rounding downward (1); with -correctRounding it takes -roundType 0 (to "
+         "nearest)\n",
+         false},
+    });
 }
 
 // Correct rounding asked of a core that does not build it (faithful
@@ -368,6 +447,9 @@ TEST(Driver, DirectedRoundingsTheCoresDoNotBuildAreRefused) {
 // with a directed mode as well; the same cores take faithful rounding.
 TEST(Driver, CorrectRoundingTheCoresDoNotBuildIsRefused) {
     const std::string faithful = "(its results are faithful); it takes faithful rounding, without -correctRounding\n";
+    const std::string awayToFixed =
+        "(it rounds to nearest with ties away from zero); it takes faithful rounding, or FPToFXPExpert with r 0 and "
+        "-roundType 3 (toward zero)\n";
     struct Case {
         const char* command;
         std::string message;  // after "-correctRounding: <word> builds no correctly rounded core "
@@ -407,6 +489,13 @@ TEST(Driver, CorrectRoundingTheCoresDoNotBuildIsRefused) {
         {"FXPToFP 16 8 1 5 10",
          "(it rounds the input's 15 significant bits to 11, ties away from zero); it takes an input of at most 11 "
          "significant bits, or faithful rounding\n"},
+        // Conversions into fixed point that round: ties away from zero.
+        {"FPToFXP 5 10 16 8 1", awayToFixed},
+        {"FPToFXP 8 23 32 16 0", awayToFixed},
+        {"FPToFXPExpert 8 23 32 16 1 1", awayToFixed},
+        {"FPToFXPFused 5 10 16 8 1",
+         "(it rounds to nearest with ties away from zero or truncates, as its input s selects); it takes faithful "
+         "rounding, or FPToFXPExpert with r 0 and -roundType 3 (toward zero)\n"},
         {"FXPTruncMult 16 16 16",
          "(it truncates the product's 32 fraction bits to 16); it takes an output of every fraction bit of the "
          "product, or faithful rounding\n"},
@@ -643,7 +732,13 @@ TEST(Driver, OptionValuesOutsideTheirRanges) {
         {"-errors 2 1 2.5 FPSqrt 8 23", "    -error, -errors: 2 accepted errors for the 1 output of FPSqrt\n", false},
         {"-error 1 -error 2 FPSqrt 8 23", "    -error, -errors: 2 accepted errors for the 1 output of FPSqrt\n", false},
         {"-constrainLatency -3 FPSqrt 8 23",
-         "    -constrainLatency: cycles must be an integer of at least 0, not '-3'\n", false},
+         "    -constrainLatency: cycles must be an integer from 0 to 65536, not '-3'\n", false},
+        // No core needs a latency near it: padding to it would take memory
+        // without bound.
+        {"-constrainLatency 2147483647 -testbench 5 FPSqrt 8 23",
+         "    -constrainLatency: cycles must be an integer from 0 to 65536, not '2147483647'\n", false},
+        {"-testbench 5 FPAdd 5 10 -constrainLatency 65537",
+         "    -constrainLatency: cycles must be an integer from 0 to 65536, not '65537'\n", false},
         {"-forceRegisters -1 FPMul 8 23", "    -forceRegisters: k must be an integer of at least 0, not '-1'\n", false},
         {"-roundType -1 FPSqrt 8 23", "Rounding mode is an option in the range 0-3\n", false},
     });

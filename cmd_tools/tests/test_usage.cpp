@@ -509,7 +509,7 @@ TEST(Usage, WordsTheParserNeverTookAreNotListed) {
         EXPECT_EQ(listed.end(), std::find(listed.begin(), listed.end(), firstWord(words))) << words;
         const agtest::Streams run = agtest::arithgenStreams(dir.path(), words);
         EXPECT_EQ(255, run.status) << words;
-        EXPECT_NE(std::string::npos, run.err.find(" Supported components: ")) << words;
+        EXPECT_EQ(0u, run.err.find("    Unknown command '" + firstWord(words) + "'\n")) << words << "\n" << run.err;
     }
     for (const char* option : {"-dontcareonreset", "-submormals", "-createBrisalProject"}) {
         EXPECT_EQ(listed.end(), std::find(listed.begin(), listed.end(), option)) << option;

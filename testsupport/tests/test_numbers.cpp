@@ -1,6 +1,7 @@
 // Integer text both ways, random operands that stay in range and reach its
-// edges, IEEE patterns of MPFR values as the host's floats hold them, and
-// MPFR's exponent range put back however its scope is left.
+// edges, IEEE patterns of MPFR values as the host's floats hold them, MPFR's
+// exponent range put back however its scope is left, and the fixed-point
+// multi-function unit's operations.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -10,6 +11,7 @@
 #include <stdexcept>
 #include <string>
 
+#include <testsupport/fixed_multifunction.h>
 #include <testsupport/gmp.h>
 #include <testsupport/ieee.h>
 #include <testsupport/random.h>
@@ -106,6 +108,39 @@ TEST(MpfrExponentRange, SetsTheFormatsRangeAndPutsItBackOnEveryExit) {
     }
     EXPECT_EQ(emin, mpfr_get_emin());
     EXPECT_EQ(emax, mpfr_get_emax());
+}
+
+// The operations worked by hand on 8-bit words, the edges of the width
+// included.
+TEST(FixedMultiFunction, OperationsOnTwosComplementWords) {
+    const struct {
+        std::int64_t x, y, z;
+        int select, code;
+        std::int64_t result;
+        bool flag;
+    } cases[] = {
+        {6, 3, 7, 0, 0, 2, false},                                    // 110 & 011 & 111
+        {-1, -1, -1, 0, 3, 0, false},                                 // ~(all ones)
+        {5, 3, 0, 0, 2, 6, false},                                    // 101 ^ 011
+        {1, 0, 0, 0, 7, -128, false},                                 // bit 0 reversed onto bit 7
+        {-2, 3, 0, 0, 10, 0, false},                                  // -2 >= 3
+        {-2, 3, 0, 0, 11, 0, true},                                   // -2 < 3
+        {-2, 3, 0, 0, 12, -2, false},                                 // min
+        {-128, 0, 0, 0, 14, 127, false},                              // -(-128) saturates
+        {-5, 0, 0, 0, 15, 5, false},                                  // |-5|
+        {-128, 0, 0, 0, 15, 127, false},                              // |-128| saturates
+        {-1, 0, 0, 0, 16, 0, true},                                   // all bits set
+        {127, 0, 0, 0, 16, 0, false},    {0, 0, 0, 0, 17, 0, false},  // no bit set
+        {1, 2, 3, 2, 18, 3, false},                                   // z by the select
+        {1, 2, 3, 3, 18, 0, false},      {4, 2, 0, 0, 19, 0, true},   // bit 2 of 100
+        {4, 8, 0, 0, 19, 0, false},                                   // outside the word
+        {4, -1, 0, 0, 19, 0, false},     {7, 7, 7, 1, 25, 0, false},  // no operation
+    };
+    for (const auto& c : cases) {
+        const testsupport::MultiFunctionResult r = testsupport::fixedMultiFunction(8, c.x, c.y, c.z, c.select, c.code);
+        EXPECT_EQ(c.result, r.result) << "code " << c.code << " of " << c.x << ", " << c.y << ", " << c.z;
+        EXPECT_EQ(c.flag, r.flag) << "code " << c.code << " of " << c.x << ", " << c.y << ", " << c.z;
+    }
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
 // How a stage of the core generator ends the run on a user's error: it
 // throws RunError with the text to print (exactly, line end included when it
-// has one), and the driver prints it, with the usage text before it or the
-// line that points at it after it when asked, and returns the status -1.
+// has one), and the driver prints it, with the line that points at the usage
+// text after it when asked, and returns the status -1.
 // Failed internal checks travel as the unit library's FENBAException
 // instead (unitcore/messages.h).
 #pragma once
@@ -15,7 +15,6 @@ namespace arithgen {
 enum class UsageNote {
     kNone,
     kPointer,  // the line that points at --help, after the text
-    kText,     // the whole usage text, before the text
 };
 
 class RunError : public std::runtime_error {

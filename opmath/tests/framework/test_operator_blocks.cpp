@@ -19,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include <testsupport/fixed_multifunction.h>
 #include <testsupport/process.h>
 #include <testsupport/tempdir.h>
 
@@ -600,80 +601,11 @@ std::vector<Row> rows() {
                  [](const Case&) { return make_unique<DMFxPFusedMultiFunction>(8); },
                  [](Results& res, const std::vector<Mpfr>& in, const Case&) {
                      // The operations on 8-bit two's complement integers.
-                     const long x = integer(in[0]), y = integer(in[1]), z = integer(in[2]);
-                     const long s = integer(in[3]), code = integer(in[4]);
-                     const auto bits = [](long v) { return static_cast<unsigned long>(v) & 0xFFu; };
-                     const auto value = [](unsigned long b) { return static_cast<long>(b >= 128 ? b - 256 : b); };
-                     long result = 0;
-                     bool flag = false;
-                     unsigned long reversed = 0;
-                     for (int i = 0; i < 8; ++i) reversed |= ((bits(x) >> i) & 1u) << (7 - i);
-                     switch (code) {
-                         case 0:
-                             result = x & y & z;
-                             break;
-                         case 1:
-                             result = x | y | z;
-                             break;
-                         case 2:
-                             result = x ^ y;
-                             break;
-                         case 3:
-                             result = ~(x & y & z);
-                             break;
-                         case 4:
-                             result = ~(x | y | z);
-                             break;
-                         case 5:
-                             result = ~(x ^ y);
-                             break;
-                         case 6:
-                             result = ~x;
-                             break;
-                         case 7:
-                             result = value(reversed);
-                             break;
-                         case 8:
-                             flag = x == y;
-                             break;
-                         case 9:
-                             flag = x != y;
-                             break;
-                         case 10:
-                             flag = x >= y;
-                             break;
-                         case 11:
-                             flag = x < y;
-                             break;
-                         case 12:
-                             result = std::min(x, y);
-                             break;
-                         case 13:
-                             result = std::max(x, y);
-                             break;
-                         case 14:
-                             result = std::min(-x, 127L);
-                             break;  // -(-128) saturates
-                         case 15:
-                             result = std::min(std::abs(x), 127L);
-                             break;
-                         case 16:
-                             flag = bits(x) == 0xFFu;
-                             break;
-                         case 17:
-                             flag = bits(x) != 0;
-                             break;
-                         case 18:
-                             result = s == 0 ? x : s == 1 ? y : s == 2 ? z : 0;
-                             break;
-                         case 19:
-                             flag = y >= 0 && y < 8 && ((bits(x) >> y) & 1u) != 0;
-                             break;
-                         default:
-                             break;
-                     }
-                     mpfr_set_si(res.values[0].value, value(bits(result)), MPFR_RNDN);
-                     truth(res.values[1], flag);
+                     const testsupport::MultiFunctionResult got = testsupport::fixedMultiFunction(
+                         8, integer(in[0]), integer(in[1]), integer(in[2]), static_cast<int>(integer(in[3])),
+                         static_cast<int>(integer(in[4])));
+                     mpfr_set_si(res.values[0].value, static_cast<long>(got.result), MPFR_RNDN);
+                     truth(res.values[1], got.flag);
                  },
                  moderate(-8, 8)});
     r.push_back({"floatMFunc",
