@@ -28,9 +28,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string_view read = fileout::temporaryStem(text);
     if (!read.empty()) {
         check(text[0] == '.' && text.compare(1, read.size(), read) == 0 && text[1 + read.size()] == '.');
-        check(text.size() > fileout::kTemporaryMark.size() &&
-              text.compare(text.size() - fileout::kTemporaryMark.size(), std::string::npos,
-                           fileout::kTemporaryMark) == 0);
+        const std::string_view mark = fileout::kTemporaryMark;
+        check(text.size() > mark.size() && std::string_view(text).substr(text.size() - mark.size()) == mark);
     }
 
     if (text.empty()) return 0;

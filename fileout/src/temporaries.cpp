@@ -90,7 +90,8 @@ void removeLitter(int folder, const std::string& runStem, long nameMax) {
 }  // namespace
 
 std::string temporaryName(const std::string& stem, int attempt, std::string_view mark, long nameMax) {
-    std::string name = "." + shortStem(stem, nameMax) + "." + std::to_string(::getpid()) + "." + std::to_string(attempt);
+    std::string name =
+        "." + shortStem(stem, nameMax) + "." + std::to_string(::getpid()) + "." + std::to_string(attempt);
     return name.append(mark);
 }
 

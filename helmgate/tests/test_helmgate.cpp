@@ -153,15 +153,22 @@ std::map<std::string, std::string> entries(const std::string& folder) {
     return found;
 }
 
+// slrun on the bundled example, and words as a shell command.
+const std::vector<std::string> kExampleRun = {SLRUN, HELMGATE_EXAMPLE, SFUNCTION_DIR, PRIMSIM_DIR, STUB_DIR};
+
+std::string shellCommand(const std::vector<std::string>& words) {
+    std::string command;
+    for (const std::string& word : words) command += "'" + word + "' ";
+    return command;
+}
+
 // A run killed where no handler runs (SIGKILL, the out-of-memory kill)
 // leaves its new files beside their places. A run beside a living one
 // (stopped as it closes one of its files) leaves that one's alone, and the
 // next run after the kill removes them: the RTL directory holds what a good
 // run writes, and nothing hidden.
 TEST_F(ControlBlockTest, AKilledRunsFilesGoWithTheNextRunAndALivingRunsStay) {
-    const std::vector<std::string> slrun = {SLRUN, HELMGATE_EXAMPLE, SFUNCTION_DIR, PRIMSIM_DIR, STUB_DIR};
-    std::string command;
-    for (const std::string& word : slrun) command += "'" + word + "' ";
+    const std::string command = shellCommand(kExampleRun);
     testsupport::TempDir here;
     ASSERT_EQ(testsupport::runIn(here.path(), command).status, 0);
     const std::string rtl = here.file("rtl");
@@ -178,7 +185,7 @@ TEST_F(ControlBlockTest, AKilledRunsFilesGoWithTheNextRunAndALivingRunsStay) {
             if (fs::path(name).extension() == ".fenba-tmp") found.push_back(name);
         return found;
     };
-    testsupport::StartedProgram stopped(slrun, here.path(), here.file("stopped.out"), here.file("stopped.err"),
+    testsupport::StartedProgram stopped(kExampleRun, here.path(), here.file("stopped.out"), here.file("stopped.err"),
                                         {"top_Control.dot", SIGSTOP});
     ASSERT_TRUE(stopped.waitUntil([&] { return testsupport::holdsEntry(rtl, ".top_Control.dot."); }, 60));
     const std::vector<std::string> living = pending();
@@ -202,9 +209,8 @@ TEST_F(ControlBlockTest, AKilledRunsFilesGoWithTheNextRunAndALivingRunsStay) {
 // it was, and the test bench replays the same cycles; a first run that
 // fails leaves no record and nothing hidden.
 TEST_F(ControlBlockTest, TheLastGoodRunsRecordsSurviveAFailedOrInterruptedRun) {
-    const std::vector<std::string> slrun = {SLRUN, HELMGATE_EXAMPLE, SFUNCTION_DIR, PRIMSIM_DIR, STUB_DIR};
-    std::string command;
-    for (const std::string& word : slrun) command += "'" + word + "' ";
+    const std::vector<std::string>& slrun = kExampleRun;
+    const std::string command = shellCommand(slrun);
     testsupport::TempDir here;
     ASSERT_EQ(testsupport::runIn(here.path(), command).status, 0);
     const std::string rtl = here.file("rtl");
