@@ -58,20 +58,17 @@ std::string_view temporaryStem(std::string_view name);
 // it ends.
 class FolderHold {
 public:
-    FolderHold(std::string folder, int descriptor, dev_t device, ino_t inode, long nameMax);
+    FolderHold(int descriptor, dev_t device, ino_t inode, long nameMax);
     ~FolderHold();
     FolderHold(const FolderHold&) = delete;
     FolderHold& operator=(const FolderHold&) = delete;
 
-    // The path of the entry `name` in the folder.
-    std::string entry(const std::string& name) const;
     // The longest name the folder takes.
     long nameMax() const { return mNameMax; }
     // Whether this holds the folder that is file `inode` of `device`.
     bool holds(dev_t device, ino_t inode) const { return mDevice == device && mInode == inode; }
 
 private:
-    std::string mFolder;
     int mDescriptor;  // open while held: the lock goes with it
     dev_t mDevice;
     ino_t mInode;
@@ -87,14 +84,19 @@ private:
 // never.
 std::shared_ptr<FolderHold> holdFolder(const std::string& folder, const std::string& runStem = "");
 
-// Calls `make` with the path of a fresh name of `stem` and `mark` in the held
-// folder, again with the next name while the name is taken (EEXIST); what
-// `make` returned, -1 with errno set when it failed otherwise. The path
-// made is in `path`.
+// The path of the entry `name` of `folder` ("" for the working folder), as
+// the caller named the folder.
+std::string entryOf(const std::string& folder, const std::string& name);
+
+// Calls `make` with the path of a fresh name of `stem` and `mark` in
+// `folder`, held by `hold`, again with the next name while the name is taken
+// (EEXIST); what `make` returned, -1 with errno set when it failed
+// otherwise. The path made is in `path`.
 template <typename Make>
-int makeFresh(const FolderHold& hold, const std::string& stem, std::string_view mark, std::string& path, Make make) {
+int makeFresh(const std::string& folder, const FolderHold& hold, const std::string& stem, std::string_view mark,
+              std::string& path, Make make) {
     for (int attempt = 0;; ++attempt) {
-        path = hold.entry(temporaryName(stem, attempt, mark, hold.nameMax()));
+        path = entryOf(folder, temporaryName(stem, attempt, mark, hold.nameMax()));
         const int made = make(path.c_str());
         if (made >= 0 || errno != EEXIST) return made;
     }

@@ -50,8 +50,8 @@ Failure OutputFolder::probe() const {
     const std::shared_ptr<FolderHold> hold = holdFolder(mPath);
     std::string probe;
     const InterruptsHeld held;
-    const int fd =
-        makeFresh(*hold, "probe", kTemporaryMark, probe, [](const char* path) { return createNew(path, O_WRONLY); });
+    const int fd = makeFresh(mPath, *hold, "probe", kTemporaryMark, probe,
+                             [](const char* path) { return createNew(path, O_WRONLY); });
     if (fd < 0) return reasonOf(errno);
     ::close(fd);
     ::unlink(probe.c_str());

@@ -37,9 +37,10 @@ fs::path replacedFile(const std::string& path, std::error_code& error) {
 int createBeside(const fs::path& target, const fs::file_status& replaced, const char* mode, std::string& name,
                  TemporaryPath& registration, std::shared_ptr<FolderHold>& hold) {
     const int access = std::strchr(mode, '+') ? O_RDWR : O_WRONLY;
-    hold = holdFolder(target.parent_path().string());
+    const std::string folder = target.parent_path().string();
+    hold = holdFolder(folder);
     const InterruptsHeld held;
-    const int fd = makeFresh(*hold, target.filename().string(), kTemporaryMark, name,
+    const int fd = makeFresh(folder, *hold, target.filename().string(), kTemporaryMark, name,
                              [access](const char* path) { return createNew(path, access); });
     if (fd < 0) return -1;
     const bool moded = !fs::is_regular_file(replaced) ||

@@ -24,9 +24,11 @@ RunFolder::~RunFolder() {
 
 Failure RunFolder::make(const std::string& parent, const std::string& stem) {
     mHold = holdFolder(parent, stem);
+    mParent = parent;
     mStem = stem;
     const InterruptsHeld held;
-    if (makeFresh(*mHold, stem, kTemporaryMark, mPath, [](const char* path) { return ::mkdir(path, 0700); }) != 0) {
+    if (makeFresh(parent, *mHold, stem, kTemporaryMark, mPath, [](const char* path) { return ::mkdir(path, 0700); }) !=
+        0) {
         mPath.clear();
         return reasonOf(errno);
     }
@@ -43,7 +45,7 @@ std::string RunFolder::keep() {
         const InterruptsHeld held;
         std::string renamed;
         // A name that is there already is never replaced.
-        if (makeFresh(*mHold, mStem, kKeptMark, renamed, [this](const char* path) {
+        if (makeFresh(mParent, *mHold, mStem, kKeptMark, renamed, [this](const char* path) {
                 return ::renameat2(AT_FDCWD, mPath.c_str(), AT_FDCWD, path, RENAME_NOREPLACE);
             }) == 0)
             kept = renamed;

@@ -107,15 +107,15 @@ std::string_view temporaryStem(std::string_view name) {
     return rest.substr(0, process);
 }
 
-FolderHold::FolderHold(std::string folder, int descriptor, dev_t device, ino_t inode, long nameMax)
-    : mFolder(std::move(folder)), mDescriptor(descriptor), mDevice(device), mInode(inode), mNameMax(nameMax) {}
+FolderHold::FolderHold(int descriptor, dev_t device, ino_t inode, long nameMax)
+    : mDescriptor(descriptor), mDevice(device), mInode(inode), mNameMax(nameMax) {}
 
 FolderHold::~FolderHold() {
     if (mDescriptor >= 0) ::close(mDescriptor);
 }
 
-std::string FolderHold::entry(const std::string& name) const {
-    return mFolder.empty() ? name : (std::filesystem::path(mFolder) / name).string();
+std::string entryOf(const std::string& folder, const std::string& name) {
+    return folder.empty() ? name : (std::filesystem::path(folder) / name).string();
 }
 
 std::shared_ptr<FolderHold> holdFolder(const std::string& folder, const std::string& runStem) {
@@ -128,7 +128,7 @@ std::shared_ptr<FolderHold> holdFolder(const std::string& folder, const std::str
         // A folder that cannot be read (missing, or writable only): what
         // is made there fails, or is made without a hold.
         if (descriptor >= 0) ::close(descriptor);
-        return std::make_shared<FolderHold>(folder, -1, 0, 0, nameMax);
+        return std::make_shared<FolderHold>(-1, 0, 0, nameMax);
     }
     Holds& all = processHolds();
     const std::lock_guard<std::mutex> guard(all.mutex);
@@ -144,8 +144,7 @@ std::shared_ptr<FolderHold> holdFolder(const std::string& folder, const std::str
     // Where the file system has no locks both fail: nothing is cleaned.
     if (lockFolder(descriptor, LOCK_EX | LOCK_NB) == 0) removeLitter(descriptor, runStem, nameMax);
     lockFolder(descriptor, LOCK_SH);
-    std::shared_ptr<FolderHold> hold =
-        std::make_shared<FolderHold>(folder, descriptor, info.st_dev, info.st_ino, nameMax);
+    std::shared_ptr<FolderHold> hold = std::make_shared<FolderHold>(descriptor, info.st_dev, info.st_ino, nameMax);
     held.push_back(hold);
     return hold;
 }

@@ -540,6 +540,32 @@ TEST(Temporaries, EveryNameTheFolderTakesGetsANewFileWithinItsLimit) {
     EXPECT_EQ(names, tree(dir.path()));
 }
 
+// One folder named two ways by two sets at once, relative to a working
+// folder the writer then leaves, and absolute: each new file is made beside
+// its place as the writer named it.
+TEST(Temporaries, AFolderNamedTwoWaysGetsEachNewFileBesideItsPlace) {
+    TempDir dir;
+    fs::create_directories(dir.file("sub"));
+    fs::create_directories(dir.file("elsewhere"));
+    const fs::path previous = fs::current_path();
+    fileout::ReplacementSet first, second;
+    fs::current_path(dir.path());
+    const fileout::Failure relative = first.write("sub/a", "a");
+    fs::current_path(dir.file("elsewhere"));
+    const fileout::Failure absolute = second.write(dir.file("sub/b"), "b");
+    const std::optional<std::string> pending = second.pending(dir.file("sub/b"));
+    fs::current_path(dir.path());
+    const std::optional<fileout::FileFailure> firstIn = first.commit();
+    fs::current_path(previous);
+    EXPECT_EQ(std::nullopt, relative);
+    EXPECT_EQ(std::nullopt, absolute);
+    EXPECT_EQ(std::nullopt, firstIn);
+    ASSERT_NE(std::nullopt, pending);
+    EXPECT_EQ(dir.file("sub"), fs::path(*pending).parent_path().string());
+    EXPECT_EQ(std::nullopt, second.commit());
+    EXPECT_EQ((std::vector<std::string>{"elsewhere", "sub", "sub/a", "sub/b"}), tree(dir.path()));
+}
+
 // What dead runs left, and what only looks like it. A new file's form with
 // a process number no living run holds its folder for: every regular file
 // goes with the next set written there, a run folder of the form with the

@@ -39,7 +39,7 @@ public:
 
 private:
     std::shared_ptr<FolderHold> mHold;
-    std::string mStem;
+    std::string mParent, mStem;
     std::string mPath;
     TemporaryPath mRegistration;
 };
