@@ -40,6 +40,7 @@ Failure RunFolder::make(const std::string& parent, const std::string& stem) {
 }
 
 std::string RunFolder::keep() {
+    if (mPath.empty()) return mPath;
     std::string kept = mPath;
     {
         const InterruptsHeld held;
