@@ -4,6 +4,7 @@
 // runs whose reports cannot reach standard output; a run into a folder of its own that does
 // not complete leaves no folder.
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <csignal>
 #include <filesystem>
@@ -152,6 +153,28 @@ TEST(RunOutput, StandardOutputThatCannotBeWrittenFailsTheRun) {
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 255) << status;
     EXPECT_EQ("Error: cannot write the standard output: Broken pipe\n", testsupport::readFile(errors.file("err")));
     EXPECT_EQ(run.before, snapshot(run.dir.path()));
+}
+
+// A core whose name is as long as a name the file system takes, with its
+// extension, is written under it (the new file beside it within the limit
+// too), in place of an earlier run's; nothing else is left beside it.
+TEST(RunOutput, ACoreOfTheLongestNameIsWritten) {
+    testsupport::TempDir dir;
+    const long nameMax = ::pathconf(dir.path().c_str(), _PC_NAME_MAX);
+    ASSERT_GT(nameMax, 247 + 4);
+    for (const long length : {247L, nameMax - 4}) {
+        const std::string name(static_cast<std::size_t>(length), 'a');
+        for (int run = 0; run < 2; ++run) {
+            const testsupport::CommandResult made = agtest::arithgen(dir.path(), "-name " + name + " FPSqrt 5 10");
+            ASSERT_EQ(0, made.status) << length << ": " << made.output;
+            const std::map<std::string, std::string> files = snapshot(dir.path());
+            EXPECT_EQ(2u, files.size()) << length;
+            ASSERT_EQ(1u, files.count(name + ".vhd")) << length;
+            EXPECT_EQ(1u, files.count("fenba_cells.vhd")) << length;
+            EXPECT_NE(std::string::npos, files.at(name + ".vhd").find("entity " + name + " is")) << length;
+        }
+        fs::remove(dir.file(name + ".vhd"));
+    }
 }
 
 }  // namespace

@@ -17,6 +17,8 @@
 #include <cstring>
 #include <new>
 
+#include "fileoutimpl.h"
+
 namespace fileout {
 
 namespace {
@@ -99,9 +101,9 @@ void install(int signal, void (*handler)(int), const sigset_t& mask, int flags) 
     ::sigaction(signal, &action, nullptr);
 }
 
-// Removes the entry `name` of the folder `parent` with everything below it,
-// down to `depth` levels; true when it is gone. No allocation: a buffer on
-// the stack for each level.
+}  // namespace
+
+// No allocation: a buffer on the stack for each level.
 bool removeTree(int parent, const char* name, int depth) noexcept {
     if (::unlinkat(parent, name, 0) == 0 || errno == ENOENT) return true;
     if (errno != EISDIR || depth <= 0) return false;
@@ -125,8 +127,6 @@ bool removeTree(int parent, const char* name, int depth) noexcept {
     ::close(folder);
     return ::unlinkat(parent, name, AT_REMOVEDIR) == 0;
 }
-
-}  // namespace
 
 void armInterruptCleanup(void (*crashExit)(int signal)) {
     static bool armed = false;

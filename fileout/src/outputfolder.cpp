@@ -1,11 +1,11 @@
 // Output folders: made where missing, removed again unless kept.
 #include "fileout/outputfolder.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdlib>
 #include <filesystem>
 #include <system_error>
 
@@ -47,9 +47,11 @@ Failure makeMissingFolders(const std::string& path, std::vector<std::string>& ma
 Failure OutputFolder::make() { return makeMissingFolders(mPath, mMade, mRegistrations); }
 
 Failure OutputFolder::probe() const {
-    std::string probe = (fs::path(mPath) / ".probe-XXXXXX").string();
+    const std::shared_ptr<FolderHold> hold = holdFolder(mPath);
+    std::string probe;
     const InterruptsHeld held;
-    const int fd = ::mkstemp(probe.data());
+    const int fd = makeFresh(mPath, *hold, "probe", kTemporaryMark, probe,
+                             [](const char* path) { return createNew(path, O_WRONLY); });
     if (fd < 0) return reasonOf(errno);
     ::close(fd);
     ::unlink(probe.c_str());

@@ -32,27 +32,25 @@ fs::path replacedFile(const std::string& path, std::error_code& error) {
 // A new file beside `target`, open for writing (and reading, for a mode
 // with "+") with the mode a new file gets (the process's umask applies) or
 // the mode of the file it replaces, and registered for the interrupt
-// clean-up; -1 with errno set when it cannot be made.
+// clean-up, its folder held while it is there; -1 with errno set when it
+// cannot be made.
 int createBeside(const fs::path& target, const fs::file_status& replaced, const char* mode, std::string& name,
-                 TemporaryPath& registration) {
+                 TemporaryPath& registration, std::shared_ptr<FolderHold>& hold) {
     const int access = std::strchr(mode, '+') ? O_RDWR : O_WRONLY;
-    const std::string stem =
-        (target.parent_path() / ("." + target.filename().string() + ".")).string() + std::to_string(::getpid()) + ".";
+    const std::string folder = target.parent_path().string();
+    hold = holdFolder(folder);
     const InterruptsHeld held;
-    for (int attempt = 0;; ++attempt) {
-        name = stem + std::to_string(attempt);
-        const int fd = ::open(name.c_str(), access | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd < 0 && errno == EEXIST) continue;
-        if (fd < 0) return -1;
-        const bool moded = !fs::is_regular_file(replaced) ||
-                           ::fchmod(fd, static_cast<mode_t>(replaced.permissions() & fs::perms::mask)) == 0;
-        if (moded && registration.assign(name, TemporaryPath::Kind::kFile)) return fd;
-        const int reason = errno;
-        ::close(fd);
-        ::unlink(name.c_str());
-        errno = reason;
-        return -1;
-    }
+    const int fd = makeFresh(folder, *hold, target.filename().string(), kTemporaryMark, name,
+                             [access](const char* path) { return createNew(path, access); });
+    if (fd < 0) return -1;
+    const bool moded = !fs::is_regular_file(replaced) ||
+                       ::fchmod(fd, static_cast<mode_t>(replaced.permissions() & fs::perms::mask)) == 0;
+    if (moded && registration.assign(name, TemporaryPath::Kind::kFile)) return fd;
+    const int reason = errno;
+    ::close(fd);
+    ::unlink(name.c_str());
+    errno = reason;
+    return -1;
 }
 
 }  // namespace
@@ -81,7 +79,7 @@ std::FILE* ReplacementSet::open(const std::string& path, const char* mode) {
         entry->path = path;
         entry->target = target.string();
     }
-    const int fd = createBeside(target, replaced, mode, entry->temporary, entry->registration);
+    const int fd = createBeside(target, replaced, mode, entry->temporary, entry->registration, entry->hold);
     std::FILE* file = fd < 0 ? nullptr : ::fdopen(fd, mode);
     if (fd >= 0 && !file) {
         const int reason = errno;

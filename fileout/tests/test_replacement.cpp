@@ -2,9 +2,12 @@
 // failures: a write cut short by a file-size limit, a full device, a folder
 // in the way; and SIGINT and SIGTERM delivered to a process that is in the
 // middle of writing its files (a death test's child), after which the old
-// files must be there byte for byte and no new file beside them.
+// files must be there byte for byte and no new file beside them; names as
+// long as a folder takes; and what a run killed by SIGKILL leaves, which the
+// next run removes while a living run's files and a user's stay.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -17,6 +20,7 @@
 #include <fstream>
 #include <future>
 #include <iostream>
+#include <regex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -24,6 +28,7 @@
 #include <fileout/interrupt.h>
 #include <fileout/outputfolder.h>
 #include <fileout/replacement.h>
+#include <fileout/runfolder.h>
 #include <testsupport/filesize.h>
 #include <testsupport/interrupt.h>
 #include <testsupport/tempdir.h>
@@ -460,6 +465,273 @@ TEST(StandardOutput, AFullDeviceIsAFailure) {
     EXPECT_EXIT(onFullDevice([] { std::printf("%s", kLong.c_str()); }), testing::ExitedWithCode(1),
                 "\\[No space left on device\\]");
     EXPECT_EXIT(onFullDevice([] {}), testing::ExitedWithCode(0), "\\[written\\]");
+}
+
+// Whether `text` is well-formed UTF-8: each lead byte followed by as many
+// continuation bytes as it announces.
+bool wellFormedUtf8(const std::string& text) {
+    for (std::size_t at = 0; at < text.size();) {
+        const auto byte = static_cast<unsigned char>(text[at]);
+        const int following = byte < 0x80 ? 0 : byte >> 5 == 6 ? 1 : byte >> 4 == 14 ? 2 : byte >> 3 == 30 ? 3 : -1;
+        if (following < 0 || at + following >= text.size()) return false;
+        for (int k = 1; k <= following; ++k)
+            if ((static_cast<unsigned char>(text[at + k]) & 0xC0) != 0x80) return false;
+        at += 1 + following;
+    }
+    return true;
+}
+
+std::string repeated(const std::string& unit, long count) {
+    std::string text;
+    for (long k = 0; k < count; ++k) text += unit;
+    return text;
+}
+
+// Every name a folder takes gets a new file beside it whose name the folder
+// takes too (pathconf's limit, 255 bytes here), as hidden
+// ".<file>.<process>.<n>.fenba-tmp" with the file's name cut where the
+// whole would be longer; a cut keeps every UTF-8 character whole, and two
+// names alike as far as the cut still get new files of their own.
+TEST(Temporaries, EveryNameTheFolderTakesGetsANewFileWithinItsLimit) {
+    TempDir dir;
+    const long nameMax = ::pathconf(dir.path().c_str(), _PC_NAME_MAX);
+    ASSERT_GT(nameMax, 64);
+    const std::string longest = std::string(nameMax - 4, 'a') + ".vhd";
+    const std::string cases[] = {
+        "a.vhd",
+        std::string(247, 'c') + ".vhd",
+        longest,
+        std::string(nameMax - 5, 'b') + "1",
+        std::string(nameMax - 5, 'b') + "2",
+        repeated("\xC3\xA9", (nameMax - 4) / 2) + ".vhd",       // é, two bytes
+        repeated("\xE2\x82\xAC", (nameMax - 1) / 3) + "x",      // €, three bytes
+        "d" + repeated("\xF0\x9F\x98\x80", (nameMax - 1) / 4),  // an emoji, four bytes
+    };
+    const std::regex form("\\.(.+)\\." + std::to_string(::getpid()) + "\\.[0-9]+\\.fenba-tmp");
+    fileout::ReplacementSet set;
+    std::vector<std::string> temporaries;
+    for (const std::string& name : cases) {
+        ASSERT_LE(static_cast<long>(name.size()), nameMax) << name;
+        ASSERT_EQ(std::nullopt, set.write(dir.file(name), name)) << name;
+        const std::optional<std::string> pending = set.pending(dir.file(name));
+        ASSERT_NE(std::nullopt, pending) << name;
+        const std::string temporary = fs::path(*pending).filename().string();
+        temporaries.push_back(temporary);
+        EXPECT_LE(static_cast<long>(temporary.size()), nameMax) << name;
+        EXPECT_TRUE(wellFormedUtf8(temporary)) << temporary;
+        std::smatch parts;
+        ASSERT_TRUE(std::regex_match(temporary, parts, form)) << temporary;
+        EXPECT_EQ(0u, name.rfind(parts[1].str(), 0)) << temporary;
+        if (name == "a.vhd") {
+            EXPECT_EQ(".a.vhd." + std::to_string(::getpid()) + ".0.fenba-tmp", temporary);
+        }
+    }
+    // The two alike as far as the cut: the second's name is its next one.
+    EXPECT_NE(temporaries[3], temporaries[4]);
+    EXPECT_EQ(std::nullopt, set.commit());
+    std::vector<std::string> names(std::begin(cases), std::end(cases));
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, tree(dir.path()));
+    for (const std::string& name : cases) EXPECT_EQ(name, readFile(dir.file(name))) << name;
+    // The same through a file replaced on its own, and a probe of the folder.
+    EXPECT_EQ(std::nullopt, fileout::replaceFile(dir.file(longest), "again"));
+    EXPECT_EQ("again", readFile(dir.file(longest)));
+    EXPECT_EQ(std::nullopt, fileout::OutputFolder(dir.path()).probe());
+    EXPECT_EQ(names, tree(dir.path()));
+}
+
+// One folder named two ways by two sets at once, relative to a working
+// folder the writer then leaves, and absolute: each new file is made beside
+// its place as the writer named it.
+TEST(Temporaries, AFolderNamedTwoWaysGetsEachNewFileBesideItsPlace) {
+    TempDir dir;
+    fs::create_directories(dir.file("sub"));
+    fs::create_directories(dir.file("elsewhere"));
+    const fs::path previous = fs::current_path();
+    fileout::ReplacementSet first, second;
+    fs::current_path(dir.path());
+    const fileout::Failure relative = first.write("sub/a", "a");
+    fs::current_path(dir.file("elsewhere"));
+    const fileout::Failure absolute = second.write(dir.file("sub/b"), "b");
+    const std::optional<std::string> pending = second.pending(dir.file("sub/b"));
+    fs::current_path(dir.path());
+    const std::optional<fileout::FileFailure> firstIn = first.commit();
+    fs::current_path(previous);
+    EXPECT_EQ(std::nullopt, relative);
+    EXPECT_EQ(std::nullopt, absolute);
+    EXPECT_EQ(std::nullopt, firstIn);
+    ASSERT_NE(std::nullopt, pending);
+    EXPECT_EQ(dir.file("sub"), fs::path(*pending).parent_path().string());
+    EXPECT_EQ(std::nullopt, second.commit());
+    EXPECT_EQ((std::vector<std::string>{"elsewhere", "sub", "sub/a", "sub/b"}), tree(dir.path()));
+}
+
+// What dead runs left, and what only looks like it. A new file's form with
+// a process number no living run holds its folder for: every regular file
+// goes with the next set written there, a run folder of the form with the
+// next run folder of its stem; a link or a folder of a file's form, another
+// tool's run folder, a kept one and every name of another form stay.
+TEST(Temporaries, TheNextRunRemovesWhatDeadRunsLeftAndNothingElse) {
+    enum What { kFile, kFolder, kLink };
+    const struct {
+        std::string name;
+        What what;
+        bool goesWithFiles, goesWithRunFolder;
+    } cases[] = {
+        {".a.vhd.123.0.fenba-tmp", kFile, true, true},
+        {".x.y.z.4567.3.fenba-tmp", kFile, true, true},
+        {"." + std::string(221, 'l') + ".2147483647.2147483647.fenba-tmp", kFile, true, true},
+        {".tool-run.123.0.fenba-tmp", kFolder, false, true},
+        {".tool-run.88.12.fenba-tmp", kFolder, false, true},
+        {".tool-run.123.0.fenba-kept", kFolder, false, false},
+        {".other-run.123.0.fenba-tmp", kFolder, false, false},
+        {".c.vhd.123.0.fenba-tmp", kFolder, false, false},
+        {".b.vhd.123.0.fenba-tmp", kLink, false, false},
+        {".a.vhd.123.0", kFile, false, false},
+        {"a.vhd.123.0.fenba-tmp", kFile, false, false},
+        {".a.vhd.0123.0.fenba-tmp", kFile, false, false},
+        {".a.vhd.123.01.fenba-tmp", kFile, false, false},
+        {".a.vhd.0.0.fenba-tmp", kFile, false, false},
+        {".a.vhd.-1.0.fenba-tmp", kFile, false, false},
+        {".a.vhd.x.0.fenba-tmp", kFile, false, false},
+        {".a.vhd.12345678901.0.fenba-tmp", kFile, false, false},
+        {"..123.0.fenba-tmp", kFile, false, false},
+        {".123.0.fenba-tmp", kFile, false, false},
+        {".tool-run.123.fenba-tmp", kFolder, false, false},
+        {".a.vhd.123.0.fenba-tmp~", kFile, false, false},
+        {".a.vhd.123.0.fenba-kept", kFile, false, false},
+        {".a.vhd.123.0.fenba-tm", kFile, false, false},
+    };
+    TempDir dir;
+    fs::create_directory(dir.file("kept"));
+    testsupport::writeFile(dir.file("kept/target"), "target\n");
+    for (const auto& c : cases) {
+        const std::string path = dir.file(c.name);
+        if (c.what == kFile) testsupport::writeFile(path, "x");
+        if (c.what == kLink) fs::create_symlink("kept/target", path);
+        if (c.what == kFolder) {
+            fs::create_directories(path + "/deeper/still");
+            testsupport::writeFile(path + "/deeper/still/file", "x");
+            fs::create_directory_symlink("../kept", path + "/deeper/up");
+        }
+    }
+    // The names left after each step, with what they hold.
+    const auto left = [&](bool runFolderMade) {
+        std::vector<std::string> names = {"a.vhd", "kept", "kept/target"};
+        for (const auto& c : cases) {
+            if (c.goesWithFiles || (runFolderMade && c.goesWithRunFolder)) continue;
+            names.push_back(c.name);
+            if (c.what == kFolder)
+                for (const char* below : {"/deeper", "/deeper/still", "/deeper/still/file", "/deeper/up"})
+                    names.push_back(c.name + below);
+        }
+        std::sort(names.begin(), names.end());
+        return names;
+    };
+    ASSERT_EQ(std::nullopt, fileout::replaceFile(dir.file("a.vhd"), "a\n"));
+    EXPECT_EQ(left(false), tree(dir.path()));
+    {
+        fileout::RunFolder other;
+        ASSERT_EQ(std::nullopt, other.make(dir.path(), "another-run"));
+    }
+    EXPECT_EQ(left(false), tree(dir.path()));
+    {
+        fileout::RunFolder run;
+        ASSERT_EQ(std::nullopt, run.make(dir.path(), "tool-run"));
+    }
+    EXPECT_EQ(left(true), tree(dir.path()));
+    EXPECT_EQ("target\n", readFile(dir.file("kept/target")));
+}
+
+// A living run's new files and run folder stay through a second run beside
+// it, which writes its own and moves them in; killed (SIGKILL: no handler
+// runs), it leaves them, and the next run removes them.
+TEST(Temporaries, ALivingRunsTemporariesStayAndAKilledRunsGo) {
+    TempDir dir;
+    int ready[2];
+    ASSERT_EQ(0, ::pipe(ready));
+    const pid_t living = ::fork();
+    ASSERT_GE(living, 0);
+    if (living == 0) {
+        ::close(ready[0]);
+        fileout::ReplacementSet set;
+        fileout::RunFolder run;
+        const bool made = !set.write(dir.file("a.vhd"), "a") && !run.make(dir.path(), "tool-run");
+        if (made) testsupport::writeFile(run.path() + "/inside", "x");
+        const char state = made ? 'y' : 'n';
+        if (::write(ready[1], &state, 1) != 1) std::_Exit(1);
+        for (;;) ::pause();
+    }
+    ::close(ready[1]);
+    char state = 0;
+    ASSERT_EQ(1, ::read(ready[0], &state, 1));
+    ::close(ready[0]);
+    ASSERT_EQ('y', state);
+    std::vector<std::string> names = tree(dir.path());
+    ASSERT_EQ(3u, names.size());
+    {
+        fileout::RunFolder run;
+        ASSERT_EQ(std::nullopt, run.make(dir.path(), "tool-run"));
+        ASSERT_EQ(std::nullopt, fileout::replaceFile(dir.file("b.vhd"), "b"));
+        EXPECT_EQ(std::nullopt, fileout::OutputFolder(dir.path()).probe());
+    }
+    names.push_back("b.vhd");
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, tree(dir.path()));
+    ::kill(living, SIGKILL);
+    int status = 0;
+    ASSERT_EQ(living, ::waitpid(living, &status, 0));
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
+    EXPECT_EQ(names, tree(dir.path()));
+    fileout::RunFolder next;
+    ASSERT_EQ(std::nullopt, next.make(dir.path(), "tool-run"));
+    EXPECT_EQ((std::vector<std::string>{fs::path(next.path()).filename().string(), "b.vhd"}), tree(dir.path()));
+}
+
+// A run folder goes with what it holds when its run ends, or is
+// interrupted; kept, it stays under a name of its own, which no later run
+// takes for a dead run's.
+TEST(Temporaries, ARunFolderGoesUnlessKept) {
+    TempDir dir;
+    {
+        fileout::RunFolder run;
+        ASSERT_EQ(std::nullopt, run.make(dir.path(), "tool-run"));
+        EXPECT_EQ(dir.file(".tool-run." + std::to_string(::getpid()) + ".0.fenba-tmp"), run.path());
+        fs::create_directories(run.path() + "/a/b");
+        testsupport::writeFile(run.path() + "/a/b/file", "x");
+    }
+    EXPECT_TRUE(fs::is_empty(dir.path()));
+    EXPECT_EXIT(
+        {
+            fileout::armInterruptCleanup();
+            fileout::RunFolder run;
+            if (run.make(dir.path(), "tool-run")) std::_Exit(10);
+            fs::create_directories(run.path() + "/a/b");
+            testsupport::writeFile(run.path() + "/a/b/file", "x");
+            std::raise(SIGTERM);
+            std::_Exit(0);
+        },
+        testing::KilledBySignal(SIGTERM), "");
+    EXPECT_TRUE(fs::is_empty(dir.path()));
+    std::string kept;
+    {
+        fileout::RunFolder run;
+        ASSERT_EQ(std::nullopt, run.make(dir.path(), "tool-run"));
+        testsupport::writeFile(run.path() + "/old", "old\n");
+        kept = run.keep();
+        EXPECT_EQ("", run.path());
+    }
+    EXPECT_EQ(dir.file(".tool-run." + std::to_string(::getpid()) + ".0.fenba-kept"), kept);
+    {
+        fileout::RunFolder run;
+        ASSERT_EQ(std::nullopt, run.make(dir.path(), "tool-run"));
+    }
+    EXPECT_EQ(
+        (std::vector<std::string>{fs::path(kept).filename().string(), fs::path(kept).filename().string() + "/old"}),
+        tree(dir.path()));
+    EXPECT_EQ("old\n", readFile(kept + "/old"));
+    // A folder that takes no new entry says why.
+    EXPECT_EQ(std::string("No such file or directory"), fileout::RunFolder().make(dir.file("missing"), "tool-run"));
 }
 
 }  // namespace

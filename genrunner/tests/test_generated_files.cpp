@@ -663,6 +663,45 @@ TEST(GeneratedFiles, AnInterruptedRunLeavesNothingOfItsOwn) {
     EXPECT_FALSE(fs::exists(dir.file("new")));
 }
 
+// A run killed where no handler runs (SIGKILL, the out-of-memory kill)
+// leaves its run folders behind. A run beside a living one (stopped as it
+// closes a file it writes) leaves that one's folders alone, and the next
+// run after the kill removes them: the output folder holds what a good run
+// writes, and nothing hidden.
+TEST(GeneratedFiles, AKilledRunsFoldersGoWithTheNextRunAndALivingRunsStay) {
+    testsupport::TempDir dir;
+    const std::string out = dir.file("out");
+    ASSERT_EQ(fsdkgen(dir, example({}), out).status, 0);
+    const std::map<std::string, std::string> good = folderState(out);
+    // The run folders in the output folder, with all they hold.
+    const auto runFolders = [&] {
+        std::map<std::string, std::string> held;
+        for (const auto& [path, content] : folderState(out))
+            if (path.rfind(".fsdkgen-", 0) == 0) held[path] = content;
+        return held;
+    };
+    testsupport::StartedProgram stopped({FSDKGEN, "design.xml", out}, dir.path(), dir.file("stopped.out"),
+                                        dir.file("stopped.err"), {"top_report.txt", SIGSTOP});
+    const auto reportBegun = [&] {
+        for (const auto& [path, content] : runFolders())
+            if (fs::path(path).filename() == "top_report.txt") return true;
+        return false;
+    };
+    ASSERT_TRUE(stopped.waitUntil(reportBegun, 60));
+    const std::map<std::string, std::string> living = runFolders();
+    ASSERT_EQ(fsdkgen(dir, example({}), out).status, 0);
+    for (const auto& [path, content] : living) EXPECT_TRUE(fs::exists(out + "/" + path)) << path;
+    stopped.signal(SIGKILL);
+    const int status = stopped.wait();
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
+    const std::map<std::string, std::string> left = runFolders();
+    EXPECT_FALSE(left.empty());
+    for (const auto& [path, content] : living) EXPECT_EQ(1u, left.count(path)) << path;
+    const testsupport::CommandResult next = fsdkgen(dir, example({}), out);
+    EXPECT_EQ(next.status, 0) << next.output;
+    EXPECT_EQ(folderState(out), good);
+}
+
 // A list of the VHDL files that cannot be printed (a full device, a closed
 // pipe) fails the run with the write's own reason, before anything moves
 // in: the earlier output stays as it was, and a new folder is not made.

@@ -33,6 +33,7 @@
 #include <fileout/fileout.h>
 #include <fileout/interrupt.h>
 #include <fileout/outputfolder.h>
+#include <fileout/runfolder.h>
 
 #include <cstdlib>
 #include <exception>
@@ -126,18 +127,6 @@ bool readDesign(const fs::path& file, fsdk::Design& design, std::string& errors)
     errors = file.string() + " is not a design file";
     for (const std::string& text : reports) errors += "\n  " + text;
     return false;
-}
-
-// A new folder inside `parent` for one run, registered for the interrupt
-// clean-up with all it will hold; empty when it cannot be made.
-fs::path makeRunFolder(const fs::path& parent, fileout::TemporaryPath& registration) {
-    std::string pattern = (parent / ".fsdkgen-XXXXXX").string();
-    const fileout::InterruptsHeld held;
-    if (!mkdtemp(pattern.data())) return {};
-    if (registration.assign(pattern, fileout::TemporaryPath::Kind::kTree)) return pattern;
-    std::error_code ignored;
-    fs::remove(pattern, ignored);
-    return {};
 }
 
 // How moving a run's entries into place ended: the error of the move that
@@ -239,12 +228,11 @@ class RunFolders {
 public:
     explicit RunFolders(fs::path output) : mOutput(std::move(output)) {}
     ~RunFolders() {
-        // Also while an exception passes: nothing here may throw.
+        // Out of the run's folder before it goes; also while an exception
+        // passes: nothing here may throw.
         try {
             std::error_code ignored;
             fs::current_path(mOutput.parent_path(), ignored);
-            for (const fs::path& folder : {mRun, mAside})
-                if (!folder.empty()) fs::remove_all(folder, ignored);
         } catch (...) {
         }
     }
@@ -252,31 +240,24 @@ public:
     RunFolders& operator=(const RunFolders&) = delete;
 
     // Makes both folders; false when one cannot be made.
-    bool make() {
-        mRun = makeRunFolder(mOutput, mRunRegistration);
-        mAside = makeRunFolder(mOutput, mAsideRegistration);
-        return !mRun.empty() && !mAside.empty();
-    }
-    const fs::path& run() const { return mRun; }
+    bool make() { return !mRun.make(mOutput.string(), kStem) && !mAside.make(mOutput.string(), kStem); }
+    fs::path run() const { return mRun.path(); }
     // Moves the run's entries into place, with the signals held: an
     // interrupt finds the old output or the new one. The error of a move
     // that failed, with the folder that keeps what of the old output could
     // not be put back, if any, in `kept`.
     std::error_code moveIntoPlace(fs::path& kept) {
         const fileout::InterruptsHeld held;
-        const Replacement moved = replaceOutput(mRun, mAside, mOutput);
-        if (!moved.restored) {
-            mAsideRegistration.release();
-            kept = mAside;
-            mAside.clear();
-        }
+        const Replacement moved = replaceOutput(mRun.path(), mAside.path(), mOutput);
+        if (!moved.restored) kept = mAside.keep();
         return moved.error;
     }
 
 private:
+    // The run folders' stem, which the next run knows a killed run's by.
+    static constexpr const char* kStem = "fsdkgen-run";
     fs::path mOutput;
-    fs::path mRun, mAside;
-    fileout::TemporaryPath mRunRegistration, mAsideRegistration;
+    fileout::RunFolder mRun, mAside;
 };
 
 // The whole run; a failure is a message on stderr and status 1.

@@ -17,6 +17,7 @@
 
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
@@ -152,15 +153,64 @@ std::map<std::string, std::string> entries(const std::string& folder) {
     return found;
 }
 
+// slrun on the bundled example, and words as a shell command.
+const std::vector<std::string> kExampleRun = {SLRUN, HELMGATE_EXAMPLE, SFUNCTION_DIR, PRIMSIM_DIR, STUB_DIR};
+
+std::string shellCommand(const std::vector<std::string>& words) {
+    std::string command;
+    for (const std::string& word : words) command += "'" + word + "' ";
+    return command;
+}
+
+// A run killed where no handler runs (SIGKILL, the out-of-memory kill)
+// leaves its new files beside their places. A run beside a living one
+// (stopped as it closes one of its files) leaves that one's alone, and the
+// next run after the kill removes them: the RTL directory holds what a good
+// run writes, and nothing hidden.
+TEST_F(ControlBlockTest, AKilledRunsFilesGoWithTheNextRunAndALivingRunsStay) {
+    const std::string command = shellCommand(kExampleRun);
+    testsupport::TempDir here;
+    ASSERT_EQ(testsupport::runIn(here.path(), command).status, 0);
+    const std::string rtl = here.file("rtl");
+    const auto names = [&] {
+        std::vector<std::string> found;
+        for (const auto& [name, text] : entries(rtl)) found.push_back(name);
+        return found;
+    };
+    const std::vector<std::string> good = names();
+    // The new files below the RTL directory.
+    const auto pending = [&] {
+        std::vector<std::string> found;
+        for (const std::string& name : names())
+            if (fs::path(name).extension() == ".fenba-tmp") found.push_back(name);
+        return found;
+    };
+    testsupport::StartedProgram stopped(kExampleRun, here.path(), here.file("stopped.out"), here.file("stopped.err"),
+                                        {"top_Control.dot", SIGSTOP});
+    ASSERT_TRUE(stopped.waitUntil([&] { return testsupport::holdsEntry(rtl, ".top_Control.dot."); }, 60));
+    const std::vector<std::string> living = pending();
+    ASSERT_FALSE(living.empty());
+    const testsupport::CommandResult beside = testsupport::runIn(here.path(), command);
+    EXPECT_EQ(beside.status, 0) << beside.output;
+    for (const std::string& name : living) EXPECT_TRUE(fs::exists(rtl + "/" + name)) << name;
+    stopped.signal(SIGKILL);
+    const int status = stopped.wait();
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
+    const std::vector<std::string> left = pending();
+    for (const std::string& name : living) EXPECT_NE(std::find(left.begin(), left.end(), name), left.end()) << name;
+    const testsupport::CommandResult next = testsupport::runIn(here.path(), command);
+    EXPECT_EQ(next.status, 0) << next.output;
+    EXPECT_EQ(names(), good);
+}
+
 // The records a test bench replays are those of the last good run: a re-run
 // interrupted as it closes a record or the output list, or one that fails
 // (the memory map on a full device), leaves every file of the good run as
 // it was, and the test bench replays the same cycles; a first run that
 // fails leaves no record and nothing hidden.
 TEST_F(ControlBlockTest, TheLastGoodRunsRecordsSurviveAFailedOrInterruptedRun) {
-    const std::vector<std::string> slrun = {SLRUN, HELMGATE_EXAMPLE, SFUNCTION_DIR, PRIMSIM_DIR, STUB_DIR};
-    std::string command;
-    for (const std::string& word : slrun) command += "'" + word + "' ";
+    const std::vector<std::string>& slrun = kExampleRun;
+    const std::string command = shellCommand(slrun);
     testsupport::TempDir here;
     ASSERT_EQ(testsupport::runIn(here.path(), command).status, 0);
     const std::string rtl = here.file("rtl");

@@ -7,9 +7,10 @@
 // by then, and ends the process by the same signal with its default action, so
 // that whoever started it sees an interrupted run (a shell says 128 plus
 // the signal's number). A run folder, which a tool makes for itself alone
-// under a name of its own (mkdtemp) and fills through writers that know
-// nothing of the register, is registered as a tree: it goes with all it
-// holds, before the folders.
+// (runfolder.h) and fills through writers that know nothing of the
+// register, is registered as a tree: it goes with all it holds, before the
+// folders. What a run killed where no handler runs leaves, the next run
+// removes (runfolder.h).
 //
 // The contract a writer keeps:
 // - A file is registered from its making (with O_EXCL, so that the name is

@@ -8,6 +8,10 @@
 // clean-up (interrupt.h) from their making to their moving in, and the set
 // is moved in with the signals held: an interrupted run leaves either all
 // the old files or all the new ones, and no new file beside them.
+// A new file is hidden as ".<file>.<process>.<n>.fenba-tmp", the name of
+// the file cut short where the whole would be longer than the folder takes;
+// one that a killed run left is removed by the next run that writes into
+// its folder (runfolder.h).
 //
 // A name that is a link is replaced where the link points, and stays a
 // link; a name that is a device or a pipe, which keeps nothing, is opened
@@ -23,6 +27,7 @@
 #pragma once
 
 #include <cstdio>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -32,6 +37,8 @@
 #include "fileout/interrupt.h"
 
 namespace fileout {
+
+class FolderHold;
 
 // A file of a set that could not be moved in, with the reason.
 struct FileFailure {
@@ -78,6 +85,7 @@ private:
         std::string target;     // the file it replaces: a link's target
         std::string temporary;  // the new file beside it
         TemporaryPath registration;
+        std::shared_ptr<FolderHold> hold;  // its folder's, while it is there
     };
     std::vector<Entry> mEntries;
     // The folders made for the set, outermost first, each with its
