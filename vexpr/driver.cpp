@@ -129,11 +129,12 @@ int compile(const char* path, std::FILE* trace, std::FILE* out, std::FILE* err) 
 
   dumpTree(parser.root(), trace);
   const TagList tags = flattenTree(parser.root());
+  const TagPositions positions = flattenPositions(parser.root());
   SymbolTable symbols;
-  symbols.buildSymbolTable(tags, trace, err);
+  symbols.buildSymbolTable(tags, positions, trace, err);
   symbols.dumpSymbols(trace);
   Graph graph(trace, err);
-  graph.buildGraph(symbols, tags, flattenPositions(parser.root()));
+  graph.buildGraph(symbols, tags, positions);
   graph.dumpGraph();
   const Design design = writeDesign(graph);
   const int32_t errors = parser.errorCount();

@@ -26,14 +26,14 @@ char operatorKind(const std::string& item) {
 
 bool isOperatorKind(char kind) { return std::string("*+-<>&^|").find(kind) != std::string::npos; }
 
-// Letter of a type in cast codes, 0 for a type without casts.
+// Letter of a type in cast codes; the declarations give every variable one
+// of these types.
 char castLetter(const std::string& type) {
   if (type == "Char") return 'c';
   if (type == "Short") return 's';
   if (type == "Long") return 'l';
   if (type == "XFloat") return 'x';
-  if (type == "Float") return 'f';
-  return 0;
+  return 'f';
 }
 
 // One entry of a right-hand side: an operator, or an operand named by a
@@ -44,10 +44,6 @@ struct Entry {
   SourcePosition at;
   GraphNode* node = nullptr;
 };
-
-std::string placeText(const SourcePosition& at) {
-  return formatText("line %" PRId32 ", column %" PRId32, at.line, at.column);
-}
 
 bool startsWith(const std::string& text, const char* start) { return text.rfind(start, 0) == 0; }
 
@@ -128,6 +124,16 @@ GraphNode& Graph::findGraphNode(const std::string& name) {
   return *found->second;
 }
 
+GraphNode& Graph::declaredNode(const std::string& name, const SourcePosition& at) {
+  if (!byName_.count(name)) {
+    fail(
+        formatText("Error: Graph 1: %s node not declared: %s: a statement assigns and reads "
+                   "declared variables only\n",
+                   name.c_str(), placeText(at).c_str()));
+  }
+  return findGraphNode(name);
+}
+
 std::string Graph::nextSyntheticName(const SourcePosition& at) {
   if (syntheticCount_ == kMaxSynthetic) {
     fail(
@@ -166,7 +172,7 @@ void Graph::buildAssignment(const TagList& tags, const TagPositions& positions, 
   const std::string& targetName = tags[p + 1];
   const SourcePosition targetAt = positions[p];
   std::fprintf(out_, "ID %s\n", targetName.c_str());
-  GraphNode& target = findGraphNode(targetName);
+  GraphNode& target = declaredNode(targetName, targetAt);
   p += 2;
   if (tags[p] == "B:=expression")
     ++p;
@@ -207,7 +213,7 @@ void Graph::buildAssignment(const TagList& tags, const TagPositions& positions, 
 
   GraphNode* source = nullptr;
   if (entries.size() == 1 && entries[0].kind == 'N') {
-    source = &findGraphNode(entries[0].name);
+    source = &declaredNode(entries[0].name, entries[0].at);
     target.kind = 'D';
     target.latency = 1;
     target.depth = 1;
@@ -216,7 +222,7 @@ void Graph::buildAssignment(const TagList& tags, const TagPositions& positions, 
       fail(formatText("Error: Graph 6: no expression assigned to %s\n", targetName.c_str()));
     }
     auto resolve = [&](const Entry& e) -> GraphNode& {
-      return e.node ? *e.node : findGraphNode(e.name);
+      return e.node ? *e.node : declaredNode(e.name, e.at);
     };
     auto fold = [&](const Entry& op, const Entry& second, const Entry& third) {
       GraphNode& in1 = resolve(third);
@@ -275,7 +281,6 @@ void Graph::classify() {
 
 void Graph::insertCasts() {
   for (GraphNode& node : nodes_) {
-    if (node.type.empty()) fail("Error: Graph2 : No Type for Node");
     if (node.type == "T:Type_Long") {
       node.type = "Long";
     } else if (node.type == "T:Type_Short") {
@@ -302,10 +307,6 @@ void Graph::insertCasts() {
                    to->type.c_str());
       const char fromLetter = castLetter(from.type);
       const char toLetter = castLetter(to->type);
-      if (!fromLetter || !toLetter) {
-        fail(formatText("Error: Graph 9: no cast from %s to %s\n", from.type.c_str(),
-                        to->type.c_str()));
-      }
       GraphNode& cast = addNode(nextSyntheticName(to->at));
       cast.type = to->type;
       cast.kind = 'X';
@@ -349,7 +350,12 @@ std::vector<GraphNode*> Graph::dependencyOrder() {
       if (!source) continue;
       Mark& mark = marks[source];
       if (mark == kOnPath) {
-        fail(formatText("Error: Graph 10: dependency cycle through %s\n", source->name.c_str()));
+        // A cycle always runs through a variable, met first: the place of
+        // its last assignment.
+        fail(
+            formatText("Error: Graph 10: %s: dependency cycle through %s; a variable's value "
+                       "cannot depend on itself, directly or through other statements\n",
+                       placeText(source->at).c_str(), source->name.c_str()));
       }
       if (mark == kUnseen) {
         mark = kOnPath;

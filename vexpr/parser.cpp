@@ -55,8 +55,7 @@ void Parser::reportParseError(const char* message) {
 void Parser::explainSyntaxError(int token) {
   const SourcePosition at = scanner_.position();
   const auto print = [&](const std::string& what) {
-    std::fprintf(errorOut_, "line %" PRId32 ", column %" PRId32 ": %s\n", at.line, at.column,
-                 what.c_str());
+    std::fprintf(errorOut_, "%s: %s\n", placeText(at).c_str(), what.c_str());
   };
   if (token == END_OF_INPUT && scanner_.atEnd()) {
     print(shifted_ ? "the program ends before its last declaration or function is complete"
@@ -109,6 +108,11 @@ SyntaxNode* Parser::makeValue(const ValueSpec& spec, SyntaxNode* const* values,
 bool Parser::push(int state, SyntaxNode* value, const SourcePosition& at) {
   if (states_.size() >= kStackLimit) {
     reportParseError("pcyacc internal stack overflow");
+    std::fprintf(errorOut_,
+                 "%s: the program nests deeper than the parser's stack of %zu entries holds; "
+                 "each parenthesis still open takes an entry, and each operator before it two "
+                 "more\n",
+                 placeText(scanner_.position()).c_str(), kStackLimit);
     ++errors_;
     return false;
   }

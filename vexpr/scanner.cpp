@@ -1,11 +1,16 @@
 #include "vexpr/scanner.h"
 
+#include <cinttypes>
 #include <cstring>
 #include <iterator>
 
 #include "vexpr/error.h"
 
 namespace vexpr {
+
+std::string placeText(const SourcePosition& at) {
+  return formatText("line %" PRId32 ", column %" PRId32, at.line, at.column);
+}
 
 const char* const kOperatorSpellings[21] = {
     "||", "&&", "==", "!=", "<=", ">=",  "<<",  ">>", "++", "--", "->",

@@ -4,17 +4,44 @@
 #include <climits>
 #include <cstdlib>
 
+#include "vexpr/error.h"
 #include "vexpr/prefix_reduce.h"
 
 namespace vexpr {
 
 namespace {
 
-bool isTypeTag(const std::string& tag) {
-  return tag == "T:Type_Long" || tag == "T:Type_Short" || tag == "T:Type_Char" ||
-         tag == "T:Type_Float" || tag == "T:Type_Double" || tag == "T:Type_Int" ||
-         tag == "T:Type_Unsigned";
+// A type specifier of a declaration as the tree tags it, and as the source
+// spells it.
+struct TypeWord {
+  const char* tag;
+  const char* spelling;
+  bool taken;  // one the datapath has a width for
+  bool base;   // char, short, long or float, of which a declaration gives one
+};
+
+const TypeWord* typeWordOf(const std::string& tag) {
+  static const TypeWord kWords[] = {
+      {"T:Type_Char", "char", true, true},
+      {"T:Type_Short", "short", true, true},
+      {"T:Type_Long", "long", true, true},
+      {"T:Type_Float", "float", true, true},
+      {"T:Type_Unsigned", "unsigned", true, false},
+      {"T:Type_Int", "int", false, false},
+      {"T:Type_Double", "double", false, false},
+      {"Type_Signed", "signed", false, false},
+      {"T;Type_Void", "void", false, false},
+      {"TYPE_ENUM_SPECIFIER", "enum", false, false},
+      {"TYPE_STRUCTORUNION", "struct or union", false, false},
+  };
+  for (const TypeWord& word : kWords) {
+    if (tag == word.tag) return &word;
+  }
+  return nullptr;
 }
+
+constexpr const char* kVariableTakes =
+    "a variable is char, short, long or float, optionally unsigned";
 
 // Decimal value of a constant's text as a 32-bit long: the digits up to the
 // first other character, saturated the way strtol saturates.
@@ -35,7 +62,8 @@ struct InitEntry {
 
 }  // namespace
 
-void SymbolTable::buildSymbolTable(const TagList& tags, std::FILE* out, std::FILE* warnings) {
+void SymbolTable::buildSymbolTable(const TagList& tags, const TagPositions& positions,
+                                   std::FILE* out, std::FILE* warnings) {
   entries_.assign(1, SymbolEntry());
   int32_t scope = 0;
   int32_t level = 0;
@@ -51,13 +79,13 @@ void SymbolTable::buildSymbolTable(const TagList& tags, std::FILE* out, std::FIL
     } else if (tag == "}") {
       --level;
     } else if (tag == "S:Declaration") {
-      readDeclaration(tags, at, out, warnings);
+      readDeclaration(tags, positions, at, out, warnings);
     }
   }
 }
 
-void SymbolTable::readDeclaration(const TagList& tags, size_t& at, std::FILE* out,
-                                  std::FILE* warnings) {
+void SymbolTable::readDeclaration(const TagList& tags, const TagPositions& positions, size_t& at,
+                                  std::FILE* out, std::FILE* warnings) {
   auto append = [&]() {
     SymbolEntry next;
     next.scope = entries_.back().scope;
@@ -67,15 +95,39 @@ void SymbolTable::readDeclaration(const TagList& tags, size_t& at, std::FILE* ou
   if (entries_.back().inUse) append();
   entries_.back().inUse = true;
   bool named = false;
+  // The type the declaration gives before its first name, as written.
+  std::string written;
+  bool hasBase = false;
+  bool hasUnsigned = false;
   for (++at; at < tags.size() && tags[at] != "S:END"; ++at) {
     const std::string& tag = tags[at];
     SymbolEntry& entry = entries_.back();
-    if (isTypeTag(tag)) {
+    if (const TypeWord* word = typeWordOf(tag)) {
+      // After the name the words are a parameter's, of a function declared.
+      const std::string spelled =
+          named || written.empty() ? word->spelling : written + " " + word->spelling;
+      const bool repeated = !named && (word->base ? hasBase : hasUnsigned);
+      if (!word->taken || repeated) {
+        throw FatalError(formatText("Error: %s: the declaration holds the type %s; %s\n",
+                                    placeText(positions[at]).c_str(), spelled.c_str(),
+                                    kVariableTakes));
+      }
+      if (!named) {
+        written = spelled;
+        (word->base ? hasBase : hasUnsigned) = true;
+      }
       entry.types->push_back(tag);
     } else if (tag == "T:Const" || tag == "T:Volatile") {
       if (!entry.qualifier.empty()) std::fputs("type qualifier already exists\n", warnings);
       entry.qualifier = tag;
     } else if (tag == "T:IDENTIFIER" && at + 1 < tags.size()) {
+      if (!named && !hasBase) {
+        // No width for its node: plain unsigned is C's unsigned int.
+        const std::string gives = written.empty() ? "no type" : "only " + written;
+        throw FatalError(formatText(
+            "Error: Graph2 : No Type for Node %s: %s: the declaration gives %s; %s\n",
+            tags[at + 1].c_str(), placeText(positions[at]).c_str(), gives.c_str(), kVariableTakes));
+      }
       if (named) {
         std::shared_ptr<std::vector<std::string>> types = entry.types;
         append();

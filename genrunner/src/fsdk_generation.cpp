@@ -60,16 +60,28 @@ bool rateOf(const Model& model, const fsdk::StaticString& key, double& rate) {
     return std::isfinite(rate) && rate > 0;
 }
 
-// A rate as the messages show it: "%.2f" of a number, else the text of
-// what the attribute holds ("none" when absent).
-std::string rateText(const Model& model, const fsdk::StaticString& key) {
+// An attribute as the messages show it: a number in `numberFormat`, else
+// the text of what the attribute holds ("none" when absent).
+std::string attributeText(const Model& model, const fsdk::StaticString& key, const char* numberFormat) {
     const auto number = numberOf(model, key);
-    if (number.valid()) return (boost::format("%.2f") % number->toDouble()).str();
+    if (number.valid()) return (boost::format(numberFormat) % number->toDouble()).str();
     const fsdk::ValueRefBase<const fsdk::Value> value = model.getParam(key.get(model.getContext()));
     return value.valid() ? value->toString() : "none";
 }
 
-[[noreturn]] void foldingError(const std::string& key) { FENBA_showErrorMessage(key); }
+std::string rateText(const Model& model, const fsdk::StaticString& key) { return attributeText(model, key, "%.2f"); }
+
+// A whole-number attribute of a marked model of at least `least` (within
+// the int range, as the folder takes it); else the error `error`, naming the
+// subsystem and, as `parameter`, the value given.
+int wholeSetting(const Model& model, const fsdk::StaticString& key, int least, const std::string& error,
+                 const std::string& parameter) {
+    const auto number = numberOf(model, key);
+    if (!number.valid() || !number->isInt() || number->toInt() < least)
+        FENBA_showErrorMessage(
+            error, {{"block", genrunner::subsystemOf(model)}, {parameter, attributeText(model, key, "%.15g")}});
+    return number->toInt();
+}
 
 [[noreturn]] void rateError(const std::string& key, const Model& model) {
     FENBA_showErrorMessage(key, {{"block", genrunner::subsystemOf(model)},
@@ -103,14 +115,11 @@ FoldingSettings readFoldingSettings(const Model& model) {
     FoldingSettings settings;
     double sampleRate = 0;
     if (!rateOf(model, fsdk::A_FOLDING_SAMPLE_RATE, sampleRate)) rateError("ALUFOLDING_SAMPLE_RATE_INVALID", model);
-    const auto channels = numberOf(model, fsdk::A_FOLDING_NUM_CHANNELS);
-    if (!channels.valid() || !channels->isInt() || channels->toInt() <= 0)
-        foldingError("ALUFOLDING_NUM_CHANNELS_INVALID");
-    settings.numChannels = channels->toInt();
+    settings.numChannels =
+        wholeSetting(model, fsdk::A_FOLDING_NUM_CHANNELS, 1, "ALUFOLDING_NUM_CHANNELS_INVALID", "channels");
     settings.hasIdleState = isTrue(model, fsdk::A_FOLDING_HAS_IDLE_STATE);
-    const auto latency = numberOf(model, fsdk::A_FOLDING_MAX_LATENCY);
-    if (!latency.valid() || !latency->isInt()) foldingError("ALUFOLDING_LATENCY_CONSTRAINT_INVALID");
-    settings.maxLatency = latency->toInt();
+    settings.maxLatency =
+        wholeSetting(model, fsdk::A_FOLDING_MAX_LATENCY, INT_MIN, "ALUFOLDING_LATENCY_CONSTRAINT_INVALID", "latency");
     if (!rateOf(model, fsdk::A_SYNTH_CLOCK_FREQ, settings.clockRate)) rateError("ALUFOLDING_CLOCK_RATE_INVALID", model);
     settings.latchOutputs = isTrue(model, fsdk::A_FOLDING_LATCH_OUTPUTS);
     if (!genrunner::foldingFactorOf(settings.clockRate, sampleRate, settings.foldingFactor)) {

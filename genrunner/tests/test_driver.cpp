@@ -196,6 +196,27 @@ TEST_F(FoldingStep, BadFoldingAttributes) {
         EXPECT_EQ(fold(change).text, "Block 'filt': the system clock (" + clock +
                                          " Hz) must be positive and at most 2147483647 times the folding sample "
                                          "rate (25.00 Hz).");
+    // A count or a bound beyond what the folder takes, by the block and the
+    // value given, with what is allowed.
+    const std::pair<std::function<void(Kit&, Model&)>, std::string> counts[] = {
+        {remove(A_FOLDING_NUM_CHANNELS), "none"},
+        {set(A_FOLDING_NUM_CHANNELS, -2), "-2"},
+        {set(A_FOLDING_NUM_CHANNELS, 2.5), "2.5"},
+        {set(A_FOLDING_NUM_CHANNELS, 4294967297.0), "4294967297"},
+    };
+    for (const auto& [change, count] : counts)
+        EXPECT_EQ(fold(change).text, "Block 'filt': the channel count of the folded subsystem (" + count +
+                                         ") must be a whole number from 1 to 2147483647.");
+    const std::pair<std::function<void(Kit&, Model&)>, std::string> latencies[] = {
+        {remove(A_FOLDING_MAX_LATENCY), "none"},
+        {set(A_FOLDING_MAX_LATENCY, 2.5), "2.5"},
+        {set(A_FOLDING_MAX_LATENCY, -3e9), "-3000000000"},
+    };
+    for (const auto& [change, bound] : latencies)
+        EXPECT_EQ(fold(change).text, "Block 'filt': the latency constraint of the folded subsystem (" + bound +
+                                         ") must be a whole number from -2147483648 to 2147483647.");
+    EXPECT_EQ(fold(set(A_FOLDING_NUM_CHANNELS, 0)).second,
+              (FENBAException::Params{{"block", "filt"}, {"channels", "0"}}));
     // The channel count is the subsystem's own setting: checked before the
     // preparation looks at the design (several channels need a packet
     // begin, which a design of one channel need not have).

@@ -83,7 +83,7 @@ TEST(GeneratedFiles, TheConsoleEntryOnTheExampleDesign) {
     testsupport::writeFile(dir.file("empty.xml"), "<fennick xmlns=\"urn:fennick:design\"><model/></fennick>\n");
     fs::create_directory(dir.file("folder.xml"));
     const std::pair<std::string, std::string> refusals[] = {
-        {"missing.xml", "fsdkgen: cannot read "},
+        {"missing.xml", "fsdkgen: cannot read " + dir.file("missing.xml") + ": No such file or directory\n"},
         {"folder.xml", "/folder.xml is a folder, not a design file\n"},
         {"broken.xml", "broken.xml is not a design file\n  its XML cannot be read (line 1, column 38): "},
         {"deep.xml",
@@ -339,7 +339,24 @@ TEST(GeneratedFiles, TheConsoleReadsRatesAndRefusesWhatIsWrong) {
         {"channels 0",
          {{param("foldingNumChannels", "1"), param("foldingNumChannels", "0")}},
          0,
-         "The channel count of a folded subsystem is missing or not a whole number greater than 0."},
+         "fsdkgen: Block 'top/filt': the channel count of the folded subsystem (0) must be a whole number from 1 to "
+         "2147483647.\n"},
+        // Beyond the int range: not taken as the count it wraps to.
+        {"channels 4294967297",
+         {{param("foldingNumChannels", "1"), param("foldingNumChannels", "4294967297")}},
+         0,
+         "fsdkgen: Block 'top/filt': the channel count of the folded subsystem (4294967297) must be a whole number "
+         "from 1 to 2147483647.\n"},
+        {"channels two",
+         {{param("foldingNumChannels", "1"), param("foldingNumChannels", "two")}},
+         0,
+         "fsdkgen: Block 'top/filt': the channel count of the folded subsystem (two) must be a whole number from 1 "
+         "to 2147483647.\n"},
+        {"latency 0x28p-4",
+         {{param("foldingMaxLatency", "60"), param("foldingMaxLatency", "0x28p-4")}},
+         0,
+         "fsdkgen: Block 'top/filt': the latency constraint of the folded subsystem (2.5) must be a whole number from "
+         "-2147483648 to 2147483647.\n"},
         // A multiplier's time grows with its operands' width: at 99,999 bits
         // one product alone takes more than the latency constraint.
         {"samples of 99,999 bits",
@@ -562,24 +579,26 @@ TEST(GeneratedFiles, ARunThatFailsWhileWritingLeavesTheOutputAsItWas) {
     const std::map<std::string, std::string> before = folderState(earlier);
     struct Row {
         std::string name;
-        std::string prefix;  // before the command
-        std::string text;    // in the message, after the output folder when it names one
-        bool namesFolder = false;
+        std::string prefix;   // before the command
+        std::string text;     // in the message, after the output folder when it names one
+        std::string namer;    // what comes before the output folder, when the message names it
         bool intoNew = true;  // also run into a new folder
     };
-    std::vector<Row> rows = {{"a full disk", "trap '' XFSZ; ulimit -f 64; ", "folded_model.xml: File too large."}};
+    // The file named where it goes, not in the run's hidden folder.
+    std::vector<Row> rows = {
+        {"a full disk", "trap '' XFSZ; ulimit -f 64; ", "/folded_model.xml: File too large.", "Cannot write "}};
 #ifdef FAULT_INJECTION
     const std::string inject = std::string("LD_PRELOAD='") + FAULT_INJECTION + "' ";
     for (const char* allocation : {"1", "1000", "100000"})
         rows.push_back({std::string("allocation ") + allocation + " failing",
                         inject + "FENBA_FAIL_NEW_AFTER=" + allocation + " ",
-                        "fsdkgen: the generation ran out of memory"});
+                        "fsdkgen: the generation ran out of memory", ""});
     // Six files move in, each after the old one of its name moved aside;
     // into a new folder only the six moves in.
     for (int rename = 1; rename <= 6; ++rename)
         rows.push_back({"rename " + std::to_string(rename) + " failing",
-                        inject + "FENBA_FAIL_RENAME=" + std::to_string(rename) + " ", ": Input/output error", true,
-                        rename <= 3});
+                        inject + "FENBA_FAIL_RENAME=" + std::to_string(rename) + " ", ": Input/output error",
+                        "fsdkgen: cannot move the generated files into ", rename <= 3});
 #endif
     testsupport::writeFile(dir.file("design.xml"), example({}));
     for (const Row& row : rows) {
@@ -589,8 +608,7 @@ TEST(GeneratedFiles, ARunThatFailsWhileWritingLeavesTheOutputAsItWas) {
             const testsupport::CommandResult run =
                 testsupport::runIn(dir.path(), row.prefix + "'" + FSDKGEN + "' design.xml '" + out + "'");
             EXPECT_EQ(run.status, 1) << row.name << ": " << run.output;
-            const std::string text =
-                row.namesFolder ? "fsdkgen: cannot move the generated files into " + out + row.text : row.text;
+            const std::string text = row.namer.empty() ? row.text : row.namer + out + row.text;
             EXPECT_NE(run.output.find(text), std::string::npos) << row.name << ": " << run.output;
         }
         EXPECT_EQ(folderState(earlier), before) << row.name;
@@ -734,16 +752,25 @@ TEST(GeneratedFiles, AListThatCannotBePrintedLeavesTheOutputAsItWas) {
 }
 
 // A single-precision sum over a loop through a sample delay, which no cast
-// or pin types: refused folded as unfolded, with the same text, nothing
-// written; where it feeds nothing (the subsystem gives its input's square),
-// a folding keeps none of it.
-TEST(GeneratedFiles, TheConsoleRefusesAnUntypedSignalFoldedAsUnfolded) {
+// or pin types, and a product by a constant whose type is a typo: refused
+// folded as unfolded, with the same text, the likely causes the diagnosis
+// of the type inference finds (the loop, the constant), nothing written;
+// where the loop feeds nothing (the subsystem gives its input's square), a
+// folding keeps none of it.
+TEST(GeneratedFiles, TheConsoleExplainsADesignWhoseTypesCannotBeInferredFoldedAsUnfolded) {
     testsupport::TempDir dir;
-    enum class Read { Outside, ThroughACast, Nowhere };
+    enum class Read { Outside, ThroughACast, Nowhere, BadConstant };
     const auto build = [](Read read) {
         return [read](Kit& kit) {
             const NumTypeSpec type = floatType(ieeeOf(8, 23));
             Subsystem s = makeSubsystem(kit, 1, type);
+            if (read == Read::BadConstant) {
+                Block& c = constant(kit, *s.filt, "c", NumberValue::get(0.5, kit.ctx), type);
+                c.setParam(kit.key(A_CONST_TYPE), Value::parse("(typeSFixd 4 6)", kit.ctx));
+                s.result(kit, kit.out(binary(kit, *s.filt, "p", A_MULT_BLOCK, *s.data[0], kit.out(c))));
+                finish(kit, s);
+                return;
+            }
             Block& sum = binary(kit, *s.filt, "sum", A_ADD_BLOCK, *s.data[0], *s.data[0]);
             Block& z = kit.block(*s.filt, "z", A_DELAY_BLOCK);
             z.setParam(kit.key(A_DELAY_LENGTH), kit.num(1));
@@ -756,27 +783,54 @@ TEST(GeneratedFiles, TheConsoleRefusesAnUntypedSignalFoldedAsUnfolded) {
             finish(kit, s);
         };
     };
+    // The report's lines as the diagnosis defines them. In filt, in has
+    // level 0, cin 1, sum 2 and z 3: the loop lists sum first. The reference
+    // block's outputs carry what the subsystem leaves untyped, while its
+    // inputs are typed: in top it fails in its own right.
+    const std::string top = "\tModel: top\n\t\tLikely failure cause: block \"filtRef\", type modelBlock\n";
+    const std::string loop =
+        "\tModel: top/filtRef\n"
+        "\t\tLikely failure cause: LOOP involving the following blocks:\n"
+        "\t\t\tblock \"sum\", type addBlock\n"
+        "\t\t\tblock \"z\", type delayBlock\n";
     const struct {
         const char* name;
         Read read;
-        std::string text;  // of the refusal; none: generated
+        std::string report;  // none: generated
     } rows[] = {
-        {"read outside", Read::Outside, "Signal '1' of block 'top/filtRef' has no scalar type."},
-        {"read through a cast", Read::ThroughACast, "Signal 'primWireOut' of block 'filt/sum' has no scalar type."},
+        {"read outside", Read::Outside, "Type inferencing failed in 2 models:\n" + top + loop},
+        // The cast types what the subsystem gives: top is typed.
+        {"read through a cast", Read::ThroughACast, "Type inferencing failed in 1 model:\n" + loop},
         {"read nowhere", Read::Nowhere, ""},
+        {"a constant type (typeSFixd 4 6)", Read::BadConstant,
+         "Type inferencing failed in 2 models:\n" + top +
+             "\tModel: top/filtRef\n\t\tLikely failure cause: block \"c\", type constBlock\n"},
     };
+    const std::string said = "fsdkgen: " + dir.file("design.xml") +
+                             ": the types of its signals cannot all be inferred; a loop takes its type from a cast "
+                             "or a type pin in it, and a constant from its constType, which must name a type\n";
     for (const auto& row : rows)
         for (const int factor : {0, 64}) {
             SCOPED_TRACE(std::string(row.name) + (factor ? ", folded" : ", unfolded"));
             const std::string out = dir.file("out");
             fs::remove_all(out);
             const testsupport::CommandResult run = fsdkgen(dir, designFile(build(row.read), factor, 1), out);
-            if (row.text.empty()) {
+            if (row.report.empty()) {
                 EXPECT_EQ(run.status, 0) << run.output;
                 continue;
             }
             EXPECT_EQ(run.status, 1) << run.output;
-            EXPECT_NE(run.output.find(row.text), std::string::npos) << run.output;
+            const std::string message = said + row.report;
+            ASSERT_GE(run.output.size(), message.size()) << run.output;
+            EXPECT_EQ(run.output.substr(run.output.size() - message.size()), message) << run.output;
+            // What the kit logs on the way is the tool's own.
+            std::istringstream lines(run.output);
+            for (std::string line; std::getline(lines, line);) {
+                if (line.rfind("\t", 0) != 0 && line.rfind("Type inferencing", 0) != 0) {
+                    EXPECT_EQ(line.rfind("fsdkgen: ", 0), 0u) << line;
+                }
+            }
+            EXPECT_EQ(run.output.find("no scalar type"), std::string::npos) << run.output;
             EXPECT_EQ(run.output.find("Internal error"), std::string::npos) << run.output;
             EXPECT_FALSE(fs::exists(out));
         }

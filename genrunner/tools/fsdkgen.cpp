@@ -15,15 +15,20 @@
 // run does not write are never touched. Interrupted (SIGINT, SIGTERM,
 // SIGHUP) or crashing, it removes its own folders and ends by the signal.
 //
-// Exit status 0 on success; 2 with the usage on stderr for a command line
-// it cannot take (an option, an empty name); 1 with the message on stderr
-// otherwise.
+// Exit status 0 on success; 2 with what is wrong and the usage on stderr
+// for a command line it cannot take (a name missing or one too many, an
+// option, an empty name); 1 with the message on stderr otherwise, the
+// messages of the generation and of the design kit's log each as the
+// tool's own. A design whose types cannot all be inferred is told by the
+// likely causes the type inference's diagnosis finds.
 #include <genrunner/front_end.h>
 #include <genrunner/fsdk_generation.h>
+#include <genrunner/type_failure.h>
 
 #include <fsdk/design.h>
 #include <fsdk/globals.h>
 #include <fsdk/xmlservices.h>
+#include <unitcore/contextlistener.h>
 #include <unitcore/filewrites.h>
 #include <unitcore/messages.h>
 #include <unitcore/model.h>
@@ -35,12 +40,16 @@
 #include <fileout/outputfolder.h>
 #include <fileout/runfolder.h>
 
+#include <cerrno>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <exception>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <new>
+#include <optional>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -60,6 +69,46 @@ int fail(const std::string& text) {
     std::cerr << "fsdkgen: " << text << "\n";
     return 1;
 }
+
+// The generation names the files it writes from the working folder, "./"
+// (the folder's log, the folded design, the models' folders); during a run
+// that is the run's hidden folder, which stands for the output folder. A
+// message names them where they go.
+std::string namedInOutput(const std::string& text, const fs::path& output) {
+    std::string named;
+    for (std::size_t k = 0; k < text.size(); ++k) {
+        const bool startsPath = k == 0 || text[k - 1] == ' ' || text[k - 1] == '\'' || text[k - 1] == '"';
+        if (startsPath && text.compare(k, 2, "./") == 0) {
+            named += output.string() + "/";
+            ++k;
+        } else {
+            named += text[k];
+        }
+    }
+    return named;
+}
+
+// While it lives, the messages of the generation and of the design kit's
+// log go to standard error as the tool's own, the files they name where
+// they go.
+class ToolMessages final : public FENBAMessageHandler {
+public:
+    ToolMessages(fsdk::Context* context, fs::path output)
+        : mOutput(std::move(output)), mPrevious(setMessageHandler(this)), mKitLog(context, this) {}
+    ~ToolMessages() override { setMessageHandler(mPrevious); }
+    ToolMessages(const ToolMessages&) = delete;
+    ToolMessages& operator=(const ToolMessages&) = delete;
+
+    void show(Severity severity, const std::string& text) override {
+        std::fputs("fsdkgen: ", stderr);
+        FENBAMessageHandler::show(severity, namedInOutput(text, mOutput));
+    }
+
+private:
+    fs::path mOutput;
+    FENBAMessageHandler* mPrevious;
+    FENBAContextListener mKitLog;
+};
 
 // What a read error of the design reader says is wrong with the file.
 std::string readErrorText(fsdk::XMLServices::ErrorType type) {
@@ -109,9 +158,10 @@ bool readDesign(const fs::path& file, fsdk::Design& design, std::string& errors)
         errors = file.string() + " is a folder, not a design file";
         return false;
     }
+    errno = 0;
     std::ifstream in(file);
     if (!in) {
-        errors = "cannot read " + file.string();
+        errors = "cannot read " + file.string() + ": " + (errno ? std::strerror(errno) : "it cannot be opened");
         return false;
     }
     fsdk::XMLServices xml;
@@ -220,6 +270,25 @@ std::vector<std::string> generate(fsdk::Design& design) {
     return written;
 }
 
+// Generates; a design whose types cannot all be inferred is told by why,
+// from the design as its file gives it (the generation has changed the one
+// in memory): the first signal without a type that generation meets seldom
+// lies where the types stop.
+std::vector<std::string> generateExplained(const fs::path& designFile, fsdk::Design& design) {
+    try {
+        return generate(design);
+    } catch (const FENBAException& e) {
+        if (e.getKey() != "MODELGEN_UNTYPED_SIGNAL") throw;
+        fsdk::Design given(design.getContext());
+        std::string errors;
+        if (!readDesign(designFile, given, errors)) throw;
+        fsdkGenerationSetSimulinkSynth(given);
+        const std::string report = genrunner::typeInferenceFailure(given);
+        if (report.empty()) throw;
+        FENBA_showErrorMessage("GENERATION_TYPES_NOT_INFERRED", {{"file", designFile.string()}, {"report", report}});
+    }
+}
+
 // The folders of one run inside the output folder: the run's own, where
 // everything is written, and the one the old output is moved into. Neither
 // stays when the run ends, unless the old output could not be put back
@@ -263,6 +332,7 @@ private:
 // The whole run; a failure is a message on stderr and status 1.
 int run(const fs::path& designFile, const fs::path& output) {
     fsdk::ContextMgr scope;
+    const ToolMessages messages(scope.context(), output);
     fsdk::Design design(scope.context());
     std::string errors;
     if (!readDesign(designFile, design, errors)) return fail(errors);
@@ -277,7 +347,7 @@ int run(const fs::path& designFile, const fs::path& output) {
     fs::current_path(folders.run(), error);
     if (error) return fail("cannot enter the output folder " + output.string());
 
-    const std::vector<std::string> written = generate(design);
+    const std::vector<std::string> written = generateExplained(designFile, design);
     if (written.empty()) return fail("the design has no model to generate (\"simulinkHasDeviceBlock\")");
     // The list goes out before the files move in: a list that cannot be
     // printed fails the run, which leaves the earlier output.
@@ -294,6 +364,19 @@ int run(const fs::path& designFile, const fs::path& output) {
     }
     folder.keep();
     return 0;
+}
+
+// A design file and an output folder: what is missing, or the argument
+// after them, is told before the usage.
+std::optional<int> countExit(int argc, char** argv) {
+    if (argc == 1) return console::usageError("fsdkgen: ", "the design file and the output folder are missing", kUsage);
+    if (argc == 2) return console::usageError("fsdkgen: ", "the output folder is missing", kUsage);
+    if (argc > 3)
+        return console::usageError("fsdkgen: ",
+                                   std::string("one design file and one output folder: '") + argv[3] +
+                                       "' follows the output folder '" + argv[2] + "'",
+                                   kUsage);
+    return std::nullopt;
 }
 
 // The names, each a path the run can take; an empty one is refused with
@@ -318,14 +401,16 @@ int main(int argc, char** argv) {
     // -h and --help anywhere first, then a mistyped option, then the count.
     std::optional<int> status = console::usageExit(argc, argv, true, kUsage);
     if (!status) status = console::optionExit(argc, argv, "fsdkgen: ", kUsage);
-    if (!status) status = console::usageExit(argc, argv, argc == 3, kUsage);
+    if (!status) status = countExit(argc, argv);
     if (!status) status = emptyNameExit(argv);
     if (status) return console::checkedExit(*status, "fsdkgen: ");
     // Every way a run can end is a message and a status, never an abort.
+    fs::path output;
     try {
-        return console::checkedExit(run(fs::absolute(argv[1]), fs::absolute(argv[2])), "fsdkgen: ");
+        output = fs::absolute(argv[2]);
+        return console::checkedExit(run(fs::absolute(argv[1]), output), "fsdkgen: ");
     } catch (const FENBAException& e) {
-        return fail(e.getMessage());
+        return fail(namedInOutput(e.getMessage(), output));
     } catch (const std::bad_alloc&) {
         return fail("the generation ran out of memory");
     } catch (const std::exception& e) {

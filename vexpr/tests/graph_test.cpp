@@ -166,14 +166,67 @@ struct FailureCase {
 
 constexpr const char* kTakes =
     "; an expression takes declared variables and the operators * + - << >> & ^ |\n";
+constexpr const char* kDeclaredOnly = ": a statement assigns and reads declared variables only\n";
+constexpr const char* kNoCycles =
+    "; a variable's value cannot depend on itself, directly or through other statements\n";
+constexpr const char* kVariableTakes =
+    "; a variable is char, short, long or float, optionally unsigned\n";
+
+// A declaration gives one of the four types, optionally unsigned, before
+// its names; any other type is refused at the word that makes it one the
+// datapath has no width for, spelled as the declaration writes it.
+TEST(Graph, DeclarationsOfOtherTypesAreRefusedWhereTheyStand) {
+  const auto holds = [](const char* place, const char* type) {
+    return std::string("Error: line ") + place + ": the declaration holds the type " + type +
+           kVariableTakes;
+  };
+  const FailureCase cases[] = {
+      {body("int a, b;", "a = b;"), holds("3, column 1", "int")},
+      {body("long a; unsigned int u;", ""), holds("3, column 18", "unsigned int")},
+      {body("long int a;", ""), holds("3, column 6", "long int")},
+      {body("double d;", ""), holds("3, column 1", "double")},
+      {body("signed char c;", ""), holds("3, column 1", "signed")},
+      {body("void v;", ""), holds("3, column 1", "void")},
+      {body("struct s x;", ""), holds("3, column 1", "struct or union")},
+      {body("enum e x;", ""), holds("3, column 1", "enum")},
+      {body("short long s;", ""), holds("3, column 7", "short long")},
+      {body("long long l;", ""), holds("3, column 6", "long long")},
+      {body("unsigned char unsigned u;", ""), holds("3, column 15", "unsigned char unsigned")},
+      // A function declared with a parameter of another type.
+      {"long g(int p);", holds("1, column 8", "int")},
+      {body("long a;\n\n  short y; int z;", ""), holds("5, column 12", "int")},
+      {body("unsigned u; long y;", "y = u;"),
+       std::string("Error: Graph2 : No Type for Node u: line 3, column 10: the declaration gives "
+                   "only unsigned") +
+           kVariableTakes},
+      {body("const c;", ""),
+       std::string("Error: Graph2 : No Type for Node c: line 3, column 7: the declaration gives "
+                   "no type") +
+           kVariableTakes},
+  };
+  for (const FailureCase& fc : cases) EXPECT_EQ(fatalTextOf(fc.source), fc.text) << fc.source;
+
+  // The types taken, unsigned before or after the type.
+  Compilation c(body("char unsigned a; unsigned short b; float f; long y;", "y = a + b;"));
+  c.build();
+  EXPECT_TRUE(c.node("a").isUnsigned);
+  EXPECT_EQ(c.node("a").type, "Char");
+  EXPECT_TRUE(c.node("b").isUnsigned);
+  EXPECT_EQ(c.node("b").type, "Short");
+  EXPECT_EQ(c.node("f").type, "Float");
+  EXPECT_FALSE(c.node("y").isUnsigned);
+}
 
 TEST(Graph, BadProgramsEndWithTheirMessage) {
   std::string wide = "y = a";
   for (int i = 0; i < 16; ++i) wide += " & a";
   const FailureCase cases[] = {
-      {body("long a, y;", "y = b;"), "Error: Graph 1: b node not declared"},
-      {body("long a;", "q = a;"), "Error: Graph 1: q node not declared"},
-      {body("unsigned a; long y;", "y = a;"), "Error: Graph2 : No Type for Node"},
+      {body("long a, y;", "y = b;"),
+       std::string("Error: Graph 1: b node not declared: line 4, column 5") + kDeclaredOnly},
+      {body("long a;", "q = a;"),
+       std::string("Error: Graph 1: q node not declared: line 4, column 1") + kDeclaredOnly},
+      {body("short a, b;", "a = b + c;"),
+       std::string("Error: Graph 1: c node not declared: line 4, column 9") + kDeclaredOnly},
       {body("long a, y;", "y = a + 1;"),
        std::string("Error: Graph 4: line 4, column 9: the expression for y holds the integer "
                    "constant 1") +
@@ -210,10 +263,10 @@ TEST(Graph, BadProgramsEndWithTheirMessage) {
        "operators; an expression takes at most 32\n"},
       {body("long y;", "y;"), "Error: Graph 6: no expression assigned to y\n"},
       {body("long y;", "5;"), "Error: Graph 3: statement without a target variable\n"},
-      {body("long a, b, y;", "y = a + y;"), "Error: Graph 10: dependency cycle through y\n"},
-      {body("long a, b, x, y;", "x = y & a;\ny = x;"),
-       "Error: Graph 10: dependency cycle through x\n"},
-      {body("int a; long y;", "y = a;"), "Error: Graph 9: no cast from T:Type_Int to Long\n"},
+      {body("long a, b, y;", "y = a + y;"),
+       std::string("Error: Graph 10: line 4, column 1: dependency cycle through y") + kNoCycles},
+      {body("long a, b, x, y;", "x = y & a;\n  y = x;"),
+       std::string("Error: Graph 10: line 4, column 1: dependency cycle through x") + kNoCycles},
   };
   for (const FailureCase& fc : cases) EXPECT_EQ(fatalTextOf(fc.source), fc.text) << fc.source;
 }

@@ -185,17 +185,32 @@ TEST(Parser, StatementsInsideControlFlowDoNotReachTheTagList) {
   EXPECT_EQ(countOf(out, "selection_statement:If (expression) statement\n"), 1u);
 }
 
+// The overflow is told at the first parenthesis the stack cannot take. The
+// deepest nesting that parses holds, at its innermost, its parentheses, the
+// expression inside and the closing parenthesis: the stack runs out at the
+// third parenthesis beyond it. The stack of 200 entries holds about 190
+// open parentheses in a statement.
 TEST(Parser, DeepNestingOverflowsTheStackAndFails) {
-  const std::string deep =
-      "f() { y = " + std::string(300, '(') + "a" + std::string(300, ')') + "; }";
-  Compilation c(deep);
-  EXPECT_EQ(c.parse(), 1);
-  EXPECT_NE(c.err.text().find("error pcyacc internal stack overflow at (\n"), std::string::npos);
-  EXPECT_EQ(c.parser.errorCount(), 1);
+  const std::string start = "f() { y = ";
+  const auto nested = [&](size_t depth) {
+    return start + std::string(depth, '(') + "a" + std::string(depth, ')') + "; }";
+  };
+  size_t deepest = 0;
+  for (size_t depth = 180; depth < 200; ++depth) {
+    Compilation c(nested(depth));
+    if (c.parse() != 0) break;
+    deepest = depth;
+  }
+  ASSERT_GE(deepest, 190u);
 
-  const std::string fits = "f() { y = " + std::string(60, '(') + "a" + std::string(60, ')') + "; }";
-  Compilation ok(fits);
-  EXPECT_EQ(ok.parse(), 0);
+  Compilation c(nested(300));
+  EXPECT_EQ(c.parse(), 1);
+  EXPECT_EQ(c.err.text(),
+            "line 1 error pcyacc internal stack overflow at (\nline 1, column " +
+                std::to_string(start.size() + deepest + 3) +
+                ": the program nests deeper than the parser's stack of 200 entries holds; each "
+                "parenthesis still open takes an entry, and each operator before it two more\n");
+  EXPECT_EQ(c.parser.errorCount(), 1);
 }
 
 TEST(Parser, LongProgramsFlattenWithoutRecursion) {

@@ -180,15 +180,21 @@ TEST(Program, FatalConditionsEndWithTheirMessage) {
       "f() { float a; long y; y = a; }",
       "f() { long a, y; y = y + a; }",
       "f() { y = " + std::string(300, '(') + "a" + std::string(300, ')') + "; }",
+      "void f() { int a, b; a = b; }",
   };
   const std::string endings[] = {
       "L0029: PCLEX input buffer overflowed\n",
       "Error: name " + std::string(40, 'a') + " is longer than 31 characters\n",
-      "Error: Graph 1: b node not declared",
-      "Error: Graph2 : No Type for Node",
+      "Error: Graph 1: b node not declared: line 1, column 22: a statement assigns and reads "
+      "declared variables only\n",
+      "Error: Graph2 : No Type for Node a: line 1, column 16: the declaration gives only unsigned; "
+      "a variable is char, short, long or float, optionally unsigned\n",
       "Error: VHDL 1: direct cast from float to fixed not allowed\n",
-      "Error: Graph 10: dependency cycle through y\n",
+      "Error: Graph 10: line 1, column 18: dependency cycle through y; a variable's value cannot "
+      "depend on itself, directly or through other statements\n",
       "line 1 error pcyacc internal stack overflow at (\n",
+      "Error: line 1, column 12: the declaration holds the type int; a variable is char, short, "
+      "long or float, optionally unsigned\n",
   };
   for (size_t k = 0; k < std::size(cases); ++k) {
     TempDir dir;

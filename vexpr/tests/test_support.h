@@ -103,7 +103,7 @@ struct Compilation {
   // Parses and builds the symbol table and the balanced graph.
   void build() {
     parse();
-    symbols.buildSymbolTable(tags, out.file(), err.file());
+    symbols.buildSymbolTable(tags, positions, out.file(), err.file());
     graph.buildGraph(symbols, tags, positions);
   }
 

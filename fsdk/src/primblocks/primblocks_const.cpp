@@ -24,6 +24,12 @@ void ConstTypeHandler::inferTypes(TypeInferAPI& api) const {
         type = valueOf(clamped);
     }
     NumTypeSpec given = specOf(type);
+    if (type.valid() && !given.valid()) {
+        // A setting that is no type types nothing: recorded, it would fail
+        // every block it reaches in the constant's place.
+        reportUntyped(api, A_PRIM_WIRE_OUT, invalidParameter(A_CONST_TYPE, type));
+        return;
+    }
     if (given.valid() && held.valid()) {
         given.mergeDecors(held);
         type = valueOf(given);

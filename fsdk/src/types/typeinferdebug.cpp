@@ -248,8 +248,15 @@ TypeInferDebugImpl::LoopSearch& TypeInferDebugImpl::loopSearch(const BlockLocati
     const RefChain& chain = location.mChain;
 
     search.visit(start);
-    for (const Port& port : start->ports())
+    bool startTyped = true;
+    for (const Port& port : start->ports()) {
         if (&port.getWire().getBlock() != start) search.addToFrontier(&port);
+        if (!typed(port.getWire(), chain)) startTyped = false;
+    }
+    // Met again by two ways to it rather than round a loop (a block feeding
+    // two inputs of another): with its inputs all typed, it fails in its own
+    // right, as every block the search reaches.
+    search.foundBlockCause = startTyped;
 
     bool metKnownLoop = false;
     while (!search.foundBlockCause && !metKnownLoop) {

@@ -118,6 +118,32 @@ TEST_F(Diagnosis, BlocksThatFailInTheirOwnRight) {
         report());
 }
 
+// A failing block met again by two ways to it, not round a loop: feeding
+// both inputs of the next block, or two blocks that meet again. It is a
+// block cause, once, and no loop.
+TEST_F(Diagnosis, ABlockMetAgainWithoutALoopIsNoLoop) {
+    Block* src = addSource(*top, "src", t);
+    Block* b = addBlock(*top, "b", "mystery");
+    connect(*src, "o", *b, "a");
+    Block* both = addBlock(*top, "both", "widest");
+    connect(*b, "o", *both, "x");
+    connect(*b, "o", *both, "y");
+    wireOf(*both, "o");
+    Block* left = addBlock(*top, "left", "widest");
+    Block* right = addBlock(*top, "right", "widest");
+    Block* join = addBlock(*top, "join", "widest");
+    connect(*b, "o", *left, "x");
+    connect(*b, "o", *right, "x");
+    connect(*left, "o", *join, "x");
+    connect(*right, "o", *join, "y");
+    wireOf(*join, "o");
+    EXPECT_EQ(
+        "Type inferencing failed in 1 model:\n"
+        "\tModel: top\n"
+        "\t\tLikely failure cause: block \"b\", type mystery\n",
+        report());
+}
+
 // top: in.x (typed by a pin) -> zl1 <-> al2 -> k
 const char* const kLoopReport =
     "Type inferencing failed in 1 model:\n"

@@ -72,10 +72,15 @@ const std::vector<MessageTemplate> kTable = {
      "A folding block simulates at clock rate, which needs hardware generation; turn hardware "
      "generation on or set the folding block to simulate at data rate."},
     {"ALUFOLDING_EXCEPTION", "%exceptionMessage%"},
+    {"GENERATION_TYPES_NOT_INFERRED",
+     "%file%: the types of its signals cannot all be inferred; a loop takes its type from a cast or a type pin in "
+     "it, and a constant from its constType, which must name a type\n%report%"},
     {"ALUFOLDING_NUM_CHANNELS_INVALID",
-     "The channel count of a folded subsystem is missing or not a whole number greater than 0."},
+     "Block '%block%': the channel count of the folded subsystem (%channels%) must be a whole number from 1 to "
+     "2147483647."},
     {"ALUFOLDING_LATENCY_CONSTRAINT_INVALID",
-     "The latency constraint of a folded subsystem is missing or not a whole number."},
+     "Block '%block%': the latency constraint of the folded subsystem (%latency%) must be a whole number from "
+     "-2147483648 to 2147483647."},
     {"ALUFOLDING_SHARED_INSTANCES_DIFFER",
      "The subsystem '%model%' to fold is instantiated by %instances%, which give it (or the subsystems around it) "
      "different types; it is folded once for all its instances, so they must give it the same types."},

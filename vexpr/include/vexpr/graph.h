@@ -58,6 +58,9 @@ class Graph {
 
  private:
   GraphNode& addNode(const std::string& name);
+  // The node of a variable the source names at `at`; an unknown name ends
+  // the run with that place.
+  GraphNode& declaredNode(const std::string& name, const SourcePosition& at);
   // The name of a new operator or cast node, which the source needs at `at`.
   std::string nextSyntheticName(const SourcePosition& at);
   void buildAssignment(const TagList& tags, const TagPositions& positions, size_t at);

@@ -85,6 +85,9 @@ struct SourcePosition {
   int32_t column = 0;
 };
 
+// "line L, column C": a place as the messages name it.
+std::string placeText(const SourcePosition& at);
+
 // Spellings of the operator tokens OROR (297) to |= (317), in code order.
 extern const char* const kOperatorSpellings[21];
 

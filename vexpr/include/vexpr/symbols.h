@@ -26,15 +26,19 @@ struct SymbolEntry {
 class SymbolTable {
  public:
   // Fills the table from the whole tag list, printing what it declares on
-  // `trace` and a repeated type qualifier on `warnings`.
-  void buildSymbolTable(const TagList& tags, std::FILE* trace, std::FILE* warnings);
+  // `trace` and a repeated type qualifier on `warnings`. A declaration of a
+  // type the datapath has no width for ends the run, at the place that
+  // `positions` gives for the item of `tags`.
+  void buildSymbolTable(const TagList& tags, const TagPositions& positions, std::FILE* trace,
+                        std::FILE* warnings);
   void dumpSymbols(std::FILE* out) const;
 
   // Entries in use, in the order of their declarations.
   std::vector<const SymbolEntry*> declared() const;
 
  private:
-  void readDeclaration(const TagList& tags, size_t& at, std::FILE* out, std::FILE* warnings);
+  void readDeclaration(const TagList& tags, const TagPositions& positions, size_t& at,
+                       std::FILE* out, std::FILE* warnings);
   void evaluateInitializer(const TagList& tags, size_t& at, SymbolEntry& entry, std::FILE* out);
 
   // Entries of all chains in creation order; a chain starts at every "{".
