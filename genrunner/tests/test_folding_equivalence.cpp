@@ -5,8 +5,8 @@
 #include <map>
 
 #include "float_designs.h"
-#include "fold_designs.h"
 #include "fold_harness.h"
+#include "support/fold_designs.h"
 
 namespace foldertest {
 namespace {

@@ -186,6 +186,21 @@ TEST(GeneratedFiles, TheExampleReportIsNearItsMapping) {
     }
 }
 
+// The folded example's report: its machine's LUTs and the logic levels of
+// its deepest stage, no more than the machine of its schedule takes, its
+// memories read without a comparison of their addresses (416 and 14).
+TEST(GeneratedFiles, TheFoldedExampleTakesNoMoreLogic) {
+    testsupport::TempDir dir;
+    const testsupport::CommandResult run = fsdkgen(dir, example({}), dir.file("out"));
+    ASSERT_EQ(run.status, 0) << run.output;
+    const std::string report = testsupport::readFile(dir.file("out/top/top_report.txt"));
+    std::smatch levels, luts;
+    ASSERT_TRUE(std::regex_search(report, levels, std::regex(R"(stages of up to (\d+) logic levels)"))) << report;
+    ASSERT_TRUE(std::regex_search(report, luts, std::regex(R"(Resources: (\d+) LUTs)"))) << report;
+    EXPECT_LE(std::stoi(luts[1]), 416) << report;
+    EXPECT_LE(std::stoi(levels[1]), 14) << report;
+}
+
 // The example folded at 64 and 128 cycles a sample, its VHDL driven in GHDL
 // with a sample every period: each output's valid follows the input's by
 // the latency the report gives the output, which is the model's.

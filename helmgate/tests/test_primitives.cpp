@@ -375,6 +375,12 @@ TEST_F(PrimitiveTest, TablesAndMemoriesGenerate) {
                 outsideWrite,
                 {"OutType='ufix3'", "Stored=[7 6 6 2 0 7 1 5 6 3]"}},
                2, dut("P", "DualMem", 4, 2, "4", "''", "[1 2 3 4 5 6]", "Value='[1 2 3 4 5 6]'")),
+        single("a memory at signed 3-bit addresses, the negative ones outside it",
+               {wideData,
+                {"OutType='sfix3'", "Stored=[-1 2 -4 3 0 1 -2 3 2 -3]"},
+                outsideWrite,
+                {"OutType='sfix3'", "Stored=[3 -1 2 -4 0 1 3 -2 2 0]"}},
+               2, dut("P", "DualMem", 4, 2, "4", "''", "[1 -2 3 4 -5 6]", "Value='[1 -2 3 4 -5 6]'")),
         single("a memory of singles at addresses it has no entry for", {floats, outsideAt, outsideWrite, outsideReadAt},
                2, dut("P", "DualMem", 4, 2, "4", "''", "[1 -2 3 4 -5 6]", "Value='[1 -2 3 4 -5 6]'")),
     };

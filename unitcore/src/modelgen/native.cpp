@@ -347,6 +347,31 @@ simulation::MPZ outsideMemoryWord(const Type* type) {
     return word;
 }
 
+// The memory's word at an address, the filler word outside it. An integer
+// address with at most twice as many patterns as the memory has words
+// selects the filler among its patterns, so that a read costs the words'
+// multiplexer alone, as a read inside the memory does; a wider one (or one
+// with fraction bits) is compared with the memory's bounds in its own width.
+Signal* memoryRead(CModel& model, const std::vector<Signal*>& words, Signal* address, Signal* outside) {
+    const FixedPoint* format = address->fxp();
+    const bool isSigned = format && format->sign();
+    const int width = address->width();
+    const SINT size = static_cast<SINT>(words.size());
+    if ((!format || format->fraction() == 0) && width < 31 && (SINT{1} << width) <= 2 * size) {
+        const SINT patterns = SINT{1} << width;
+        std::vector<Signal*> data;
+        for (SINT pattern = 0; pattern < patterns; ++pattern) {
+            const SINT a = isSigned && pattern >= patterns / 2 ? pattern - patterns : pattern;
+            data.push_back(a >= 0 && a < size ? words[static_cast<std::size_t>(a)] : outside);
+        }
+        return mux(data, address);
+    }
+    Signal* inside =
+        compareLT(address, constant(&model, Unsigned(static_cast<int>(simulation::bitsForValue(size))), size));
+    if (isSigned) inside = And(compareGTE(address, zero(&model)), inside);
+    return mux(outside, mux(words, address), inside);
+}
+
 // A dual-port memory of registers. Each port writes its data at its address
 // when its write enable is set and shows, in the same cycle, its own write
 // data while writing, else the word before this cycle's writes; a read
@@ -412,10 +437,7 @@ void buildDualMem(Instance& instance, const Block& block) {
     Signal* outside = constant(&model, wordType, outsideMemoryWord(wordType));
     for (std::size_t k = 0; k < sides.size() && k < 2; ++k) {
         if (!outs[k]) continue;
-        Signal* address = sides[k].address;
-        Signal* inside = And(compareGTE(address, zero(&model)),
-                             compareLT(address, constant(&model, Unsigned(32), static_cast<SINT>(contents.size()))));
-        Signal* read = mux(outside, mux(words, address), inside);
+        Signal* read = memoryRead(model, words, sides[k].address, outside);
         if (sides[k].data) read = mux(read, sides[k].data, sides[k].enable);
         instance.drive(outs[k], read, true);
     }

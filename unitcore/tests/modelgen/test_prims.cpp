@@ -22,6 +22,7 @@
 #include "fsdk/types.h"
 #include "fsdk/wire.h"
 #include "unitcore/boundary.h"
+#include "unitcore/cells.h"
 #include "unitcore/messages.h"
 #include "unitcore/modelgenpass.h"
 
@@ -617,6 +618,74 @@ TEST(ModelGenPrims, AccumulatorsSumAndFlagTheirExponents) {
                 return std::vector<mpz_class>{bitsOfFloat(acc), inOver, inUnder, accOver};
             },
             "accumulator trial " + std::to_string(trial));
+    }
+}
+
+// A memory read on both ports at every pattern of integer addresses of
+// each kind: the word at an address from 0 below the number of words, and
+// outside them the filler 0xCDCDCDCD as a signed 32-bit word, wrapped or
+// sign-extended into the output word. An address with at most twice as
+// many patterns as the memory has words is read without a comparison.
+TEST(ModelGenPrims, AMemoryReadsTheFillerOutsideItsWordsAtEveryAddressType) {
+    const long kFiller = -842150451;
+    struct Row {
+        NumTypeSpec address;
+        int words;
+        NumTypeSpec word;
+        bool compares;
+    };
+    const NumTypeSpec wide = NumTypeSpec::sfixed(32, 8), narrow = NumTypeSpec::ufixed(8, 4);
+    const NumTypeSpec int16 = NumTypeSpec::sfixed(16, 0);
+    const Row rows[] = {
+        {NumTypeSpec::ufixed(1, 0), 1, wide, false},    {NumTypeSpec::ufixed(2, 0), 3, narrow, false},
+        {NumTypeSpec::ufixed(2, 0), 4, int16, false},   {NumTypeSpec::ufixed(2, 0), 5, wide, false},
+        {NumTypeSpec::ufixed(5, 0), 16, narrow, false}, {NumTypeSpec::sfixed(1, 0), 1, int16, false},
+        {NumTypeSpec::sfixed(3, 0), 6, wide, false},    {NumTypeSpec::ufixed(4, 0), 6, int16, true},
+        {NumTypeSpec::ufixed(8, 0), 6, wide, true},     {NumTypeSpec::sfixed(8, 0), 6, narrow, true},
+        {NumTypeSpec::sfixed(6, 0), 5, int16, true},
+    };
+    std::mt19937_64 random(31);
+    for (const Row& row : rows) {
+        const std::string label = std::string(row.address.isSigned() ? "s" : "u") +
+                                  std::to_string(row.address.fixedBits()) + " address, " + std::to_string(row.words) +
+                                  (row.words == 1 ? " word" : " words");
+        const auto bench = [&row](Bench& b) {
+            b.input(A_DUAL_MEM_PORT_ADDR1.get(b.ctx), row.address);
+            b.input(A_DUAL_MEM_PORT_ADDR2.get(b.ctx), row.address);
+            TupleValue::Elements contents;
+            for (int a = 0; a < row.words; ++a) contents.push_back(NumberValue::get(3 * a + 1, b.ctx));
+            b.param(A_DUAL_MEM_DATA, TupleValue::get(contents, b.ctx));
+            b.param(A_DUAL_MEM_TYPE_DATA1, row.word.toValue(b.ctx));
+            return b.outputs({A_DUAL_MEM_WIRE_DATA1.getString(), A_DUAL_MEM_WIRE_DATA2.getString()});
+        };
+        {
+            Bench b(A_DUAL_MEM_BLOCK.getString());
+            bench(b);
+            CModelDatabaseHandle database = b.generate();
+            int comparisons = 0;
+            for (const auto& unit : database.getCModel(b.top)->getUnits()) {
+                const auto* cell = dynamic_cast<const CCell*>(unit.get());
+                comparisons += cell && cell->getKind() == unitcore::CellKind::Compare ? 1 : 0;
+            }
+            EXPECT_EQ(row.compares, comparisons > 0) << label << ": " << comparisons << " comparisons";
+        }
+        Bench b(A_DUAL_MEM_BLOCK.getString());
+        const std::vector<NumTypeSpec> outTypes = bench(b);
+        // Port 1 steps through every pattern, port 2 reads at random.
+        const mpz_class patterns = mpz_class(1) << row.address.fixedBits();
+        int cycle = 0;
+        const Stimulus stimulus = [&](size_t input, std::mt19937_64& r) {
+            const mpz_class pattern = input == 0 ? mpz_class(cycle++) % patterns : mpz_class(static_cast<long>(r()));
+            return wrapped(pattern, row.address);
+        };
+        const Reference reference = [&](const Inputs& in) {
+            std::vector<mpz_class> units;
+            for (const mpz_class& a : in.units)
+                units.push_back(a >= 0 && a < row.words ? mpz_class(3 * a + 1) << row.word.fracBits()
+                                                        : mpz_class(kFiller));
+            return units;
+        };
+        expectDefinition(b, outTypes, random, stimulus, reference, label);
     }
 }
 
