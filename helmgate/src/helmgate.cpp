@@ -148,7 +148,9 @@ static void mdlInitializeSizes(SimStruct* S) {
             throw;
         }
         ssSetNumSampleTimes(S, 1);
-        ssSetNumPWork(S, 1);
+        // 0 the control object; 1 the design cache's record of its files
+        // from the start to the end of the run.
+        ssSetNumPWork(S, 2);
         ssSetOptions(S, 0);
     });
 }

@@ -20,6 +20,7 @@
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <regex>
 #include <sstream>
@@ -522,6 +523,66 @@ TEST_F(ControlBlockTest, TheCacheRegeneratesOnlyTheChangedSubsystem) {
     const std::vector<std::string> broken = runAndLog("3");
     EXPECT_NE(std::find(broken.begin(), broken.end(), "FENBA: Cannot read cache file, caching disabled."),
               broken.end());
+}
+
+// A subsystem the cache finds unchanged is generated again when a file it
+// left is gone or not what it wrote (deleted, cut short, edited in place),
+// or when the cache holds no record of its files (one of an earlier
+// version); the run after that keeps it again, and every file is the fresh
+// run's.
+TEST_F(ControlBlockTest, TheCacheRegeneratesASubsystemWhoseFilesAreNotWhatItWrote) {
+    features({{"EnableCaching", true}, {"LogCaching", true}});
+    auto verdictsOfARun = [&] {
+        const std::size_t from = host.transcript().size();
+        build(twoFilters(mDir.path(), "2"))->run();
+        std::vector<std::string> verdicts;
+        std::istringstream log(host.transcript().substr(from));
+        for (std::string line; std::getline(log, line);)
+            if (line.rfind("FENBA: Generation ", 0) == 0 && line.find("'top/F") != std::string::npos)
+                verdicts.push_back(line);
+        return verdicts;
+    };
+    const auto verdicts = [](const std::string& f1, const std::string& f2) {
+        auto line = [](const std::string& path, const std::string& reason) {
+            return "FENBA: Generation " + std::string(reason == "cache valid" ? "disabled" : "enabled") + " for '" +
+                   path + "' (" + reason + ")";
+        };
+        return std::vector<std::string>{line("top/F1", f1), line("top/F2", f2)};
+    };
+    const std::string f1 = mDir.file("_top_F1_");
+    verdictsOfARun();
+    const std::map<std::string, std::string> fresh = entries(f1);
+    for (const char* file : {"top_F1.vhd", "top_F1_tb.vhd", "fenba_cells.vhd"})
+        ASSERT_FALSE(fresh.count(file) == 0 || fresh.at(file).empty()) << file;
+    ASSERT_EQ(verdictsOfARun(), verdicts("cache valid", "cache valid"));
+
+    const std::string record = mDir.file("top_simulink.files");
+    struct Case {
+        const char* what;
+        std::function<void()> change;
+        std::string f1, f2;
+    };
+    const Case cases[] = {
+        {"the entity deleted", [&] { fs::remove(f1 + "/top_F1.vhd"); }, "file missing", "cache valid"},
+        {"the test bench cut short", [&] { fs::resize_file(f1 + "/top_F1_tb.vhd", 100); }, "file changed",
+         "cache valid"},
+        {"the cells edited in place",
+         [&] {
+             std::string text = testsupport::readFile(f1 + "/fenba_cells.vhd");
+             text[0] = text[0] == '-' ? '+' : '-';
+             testsupport::writeFile(f1 + "/fenba_cells.vhd", text);
+         },
+         "file changed", "cache valid"},
+        {"no record of the files", [&] { fs::remove(record); }, "no record of its files", "no record of its files"},
+        {"a record cut short", [&] { fs::resize_file(record, fs::file_size(record) - 1); }, "no record of its files",
+         "no record of its files"},
+    };
+    for (const Case& c : cases) {
+        c.change();
+        EXPECT_EQ(verdictsOfARun(), verdicts(c.f1, c.f2)) << c.what;
+        EXPECT_EQ(entries(f1), fresh) << c.what;
+        EXPECT_EQ(verdictsOfARun(), verdicts("cache valid", "cache valid")) << c.what;
+    }
 }
 
 // The design cache moves in with the files it vouches for, in the same set:

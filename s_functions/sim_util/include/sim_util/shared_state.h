@@ -115,16 +115,16 @@ void setErrorFromException(SimStruct* S, const FENBAException& e);
 // The same for any other exception that reaches a callback.
 void setErrorFromText(SimStruct* S, const char* text);
 
-// The object a block keeps in its first work entry, taken back with the
-// entry cleared; null when there is none. The engine terminates every block
-// whose sizes ran, started or not, and sizes that stopped early (a port
-// count refused) declared no work entry.
+// The object a block keeps in its work entry `entry` (the first unless
+// told), taken back with the entry cleared; null when there is none. The
+// engine terminates every block whose sizes ran, started or not, and sizes
+// that stopped early (a port count refused) declared no work entry.
 template <class T>
-std::unique_ptr<T> takeWorkObject(SimStruct* S) {
+std::unique_ptr<T> takeWorkObject(SimStruct* S, int entry = 0) {
     void** work = ssGetPWork(S);
-    if (!work) return nullptr;
-    std::unique_ptr<T> object(static_cast<T*>(work[0]));
-    work[0] = nullptr;
+    if (!work || entry >= ssGetNumPWork(S)) return nullptr;
+    std::unique_ptr<T> object(static_cast<T*>(work[entry]));
+    work[entry] = nullptr;
     return object;
 }
 
