@@ -670,6 +670,8 @@ TEST_F(ControlBlockTest, EachFactoryRefusesItsBadBlock) {
     const std::string okSignals = signals(), okControl = control("on", rtl);
     std::string numericRtl = okControl;
     numericRtl.replace(numericRtl.find("'" + rtl + "'"), rtl.size() + 2, "42");
+    std::string numericAddress = control("on", rtl, "on", "24");
+    numericAddress.replace(numericAddress.find("'24'"), 4, "24");
     testsupport::writeFile(mDir.file("plain"), "");
     const std::string belowFile = mDir.file("plain") + "/rtl";
     // A complex mixer with input `port` (from 1) fed one element and the next
@@ -695,6 +697,13 @@ TEST_F(ControlBlockTest, EachFactoryRefusesItsBadBlock) {
     };
     const Case cases[] = {
         {"clock too fast", minimal("", signals("1000.5"), okControl), message("CLOCK_RATE_TOO_HIGH")},
+        {"clock of no number", minimal("", signals("NaN"), okControl),
+         "Block 'top/Signals': its clock frequency (freq) is nan; it takes a number of MHz above 0 and at most 1000."},
+        {"clock of no time", minimal("", signals("0"), okControl),
+         "Block 'top/Signals': its clock frequency (freq) is 0; it takes a number of MHz above 0 and at most 1000."},
+        {"clock below no time", minimal("", signals("-200"), okControl),
+         "Block 'top/Signals': its clock frequency (freq) is -200; it takes a number of MHz above 0 and at most "
+         "1000."},
         {"no Signals block", minimal("", "", okControl), message("UNABLE_TO_FIND_SIGNALS_BLOCK")},
         {"bus clock not a divisor",
          minimal("",
@@ -763,6 +772,13 @@ TEST_F(ControlBlockTest, EachFactoryRefusesItsBadBlock) {
          "Illegal value for Address Width (x32), expected an integer"},
         {"a data width that is no number", minimal("", okSignals, control("on", rtl, "on", "32", "")),
          "Illegal value for Data Width (), expected an integer"},
+        {"an address width beyond int", minimal("", okSignals, control("on", rtl, "on", "99999999999999999999")),
+         "Illegal value for Address Width (99999999999999999999), expected an integer from -2147483648 to "
+         "2147483647"},
+        {"a data width just beyond int", minimal("", okSignals, control("on", rtl, "on", "32", "-2147483649")),
+         "Illegal value for Data Width (-2147483649), expected an integer from -2147483648 to 2147483647"},
+        {"an address width given as a number", minimal("", okSignals, numericAddress),
+         "Illegal value for Address Width (24), expected an integer as text"},
         {"an RTL directory given as a number", minimal("", okSignals, numericRtl),
          "Block 'top/Control': its RTL directory is 42; it takes the name of a folder as text."},
         {"an RTL directory below a file", minimal("", okSignals, control("on", belowFile)),

@@ -39,6 +39,20 @@ std::string numberText(double v);
 // class in brackets ("[cell]").
 std::string valueText(const mxArray* array);
 
+// A value as a message names what the user gave: a text in quotes
+// ('two'), an empty array "[]", anything else as valueText shows it.
+std::string givenText(const mxArray* array);
+
+// A value the block cannot take is the user's mistake: an error naming the
+// block, the parameter, the value as given (givenText, numberText) and what
+// the block takes:
+//   PARAMETER_NOT_ALLOWED       "block", "parameter", "value", "allowed"
+[[noreturn]] void refuseParameter(const std::string& block, const std::string& parameter, const std::string& value,
+                                  const std::string& allowed);
+// That message's text, for an S-function that sets it as its error status.
+std::string parameterRefusal(const std::string& block, const std::string& parameter, const std::string& value,
+                             const std::string& allowed);
+
 // The position of `value` among `choices`, compared without regard to case.
 // A value that is none of them is the user's mistake, an error naming the
 // block, the parameter, the value and the choices:

@@ -162,6 +162,7 @@ const std::vector<MessageTemplate> kTable = {
     {"BLOCK_PARAMETER_NOT_FOUND", "Block '%block%' has no parameter '%parameter%'."},
     {"BLOCK_PARAMETER_INVALID", "Block '%block%': the parameter '%parameter%' ('%value%') is not valid here."},
     {"PARAMETER_NOT_A_CHOICE", "Block '%block%': its %parameter% is '%value%'; it takes %choices%."},
+    {"PARAMETER_NOT_ALLOWED", "Block '%block%': its %parameter% is %value%; it takes %allowed%."},
     {"TYPE_MODE_NOT_A_CHOICE",
      "Block '%block%': its output type mode is '%value%'; it takes one of the modes %choices%, as the number or the "
      "name."},
