@@ -177,7 +177,6 @@ const std::vector<MessageTemplate> kTable = {
     {"ADDER_INPUTS_MISMATCH",
      "Block '%block%': its nInputs is %nInputs% and its value is '%value%'; the first element of value must be the "
      "number of inputs."},
-    {"UNKNOWN_TYPE_NAME", "Block '%block%': '%type%' names no number type."},
     {"UNKNOWN_PRIMITIVE_TYPE", "Block '%block%': '%primitive%' is no primitive block type."},
     {"PRIMITIVE_NOT_GENERATED",
      "Block '%block%': a %primitive% block has no hardware to generate, so the model's hardware is not generated."},

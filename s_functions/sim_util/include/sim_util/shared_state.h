@@ -105,6 +105,12 @@ mexhost::ArrayPtr findSignalsBlock(const char* suffix);
 // The "freq" parameter of the model's Signals block, or -1.0 without one.
 double getSignalsBlockFrequency(SimStruct* S);
 
+// A number of ports of dialog parameter `count` that is no whole number up
+// to `limit` (a text, a fraction, no number): the error naming the block,
+// the count ("inputs", "outputs"), the value given and what it takes,
+//   PORT_NUMBER_PARAM_NOT_WHOLE {block, ports, value, limit}.
+[[noreturn]] void refusePortCount(SimStruct* S, const mxArray* count, const char* ports, int limit);
+
 // False, with the error status "Unable to determine data types for some
 // ports, cannot continue.", when a port has no data type yet.
 bool checkPortDataTypesKnown(SimStruct* S);
