@@ -794,6 +794,53 @@ TEST_F(ControlBlockTest, EachFactoryRefusesItsBadBlock) {
               std::string::npos);
 }
 
+// A mistake in a block's dialog ends the harness's run with status 1 and
+// the block's message as the first line on standard error, before anything
+// is generated: the block, the parameter, the value given and what is
+// taken.
+TEST_F(ControlBlockTest, ADialogMistakeIsTheFirstLineOnStandardError) {
+    const std::string recorded = "block top/R1 Recorder\nline top/P:1 -> top/R1:1\n";
+    std::string nanClock = testsupport::readFile(HELMGATE_EXAMPLE);
+    nanClock.replace(nanClock.find("freq='200'"), 10, "freq='NaN'");
+    struct Case {
+        const char* what;
+        std::string model;
+        std::string line;
+    };
+    const Case cases[] = {
+        {"a constant of Inf",
+         "model top FixedStep=1 StopTime=2\n" + prim("top/P", "Const", 0, 1, "4", "''", "Inf") + recorded,
+         "slrun: top/P: Block 'top/P': its value is Inf (element 1); it takes finite numbers: an infinity has no "
+         "word of the fixed-point type it is stored in."},
+        {"an adder of 'two' inputs",
+         "model top FixedStep=1 StopTime=2\nblock top/P S-Function FunctionName='primsim' "
+         "Parameters={'Add','two',1,4,'','','Truncate','','None','',[]}\n"
+         "block top/S1 Stimulus OutType='sfix8_En2' Stored=[1;2]\nline top/S1:1 -> top/P:1\n"
+         "block top/S2 Stimulus OutType='sfix8_En2' Stored=[1;2]\nline top/S2:1 -> top/P:2\n" +
+             recorded,
+         "slrun: top/P: Block 'top/P': its number of inputs is 'two'; it takes a whole number from 0 to 8192."},
+        {"an output type of no type",
+         "model top FixedStep=1 StopTime=2\n" + prim("top/P", "Const", 0, 1, "0", "'sfix0'", "1") + recorded,
+         "slrun: top/P: Block 'top/P': its output type is 'sfix0'; it takes a number type: fixed point of 1 to 2080 "
+         "bits ('sfix16_En15', 'ufix8', 'sfix8_E2', 'fixdt(1,16,15)'), 'boolean', 'int8' to 'uint32', 'single', "
+         "'double' or a float precision ('float24_m16')."},
+        {"a clock of no number", nanClock,
+         "slrun: top/Control: Block 'top/Signals': its clock frequency (freq) is nan; it takes a number of MHz above "
+         "0 and at most 1000."},
+    };
+    for (const Case& c : cases) {
+        testsupport::TempDir here;
+        testsupport::writeFile(here.file("model.mdl"), c.model);
+        testsupport::StartedProgram run({SLRUN, "model.mdl", SFUNCTION_DIR, PRIMSIM_DIR, STUB_DIR}, here.path(),
+                                        here.file("out"), here.file("err"));
+        const int status = run.wait();
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << c.what << ": " << status;
+        const std::string err = testsupport::readFile(here.file("err"));
+        EXPECT_EQ(err.substr(0, err.find('\n')), c.line) << c.what;
+        EXPECT_FALSE(exists(here.file("rtl/_top_DUT_"))) << c.what;
+    }
+}
+
 // Models that fail after the control block's sizes ran, and one only
 // compiled: the control block terminates all the same and gives back the
 // model's cache with its control object and design-kit context.
