@@ -64,3 +64,15 @@ void checkModelCache(TBlock* block, void* data) {
         verdict.reason = "does not match cache";
     state.verdicts.push_back(verdict);
 }
+
+void checkVouchedFiles(CacheCheckState& state, const std::optional<CacheRecord>& record) {
+    for (SubsystemCacheVerdict& verdict : state.verdicts) {
+        if (verdict.regenerate) continue;
+        const auto recorded = record ? record->find(verdict.block->getPath()) : CacheRecord::const_iterator();
+        const char* problem =
+            !record || recorded == record->end() ? "no record of its files" : vouchedFilesProblem(recorded->second);
+        if (!problem) continue;
+        verdict.regenerate = true;
+        verdict.reason = problem;
+    }
+}

@@ -1,11 +1,14 @@
 // The control block's work after a generation run.
 #include "helmgate/road.h"
 
+#include "helmgate/cacherecord.h"
+
 #include <fileout/fileout.h>
 #include <fileout/replacement.h>
 #include <sfuncbase/control.h>
 #include <sfuncbase/modelcache.h>
 #include <sfuncbase/tblock.h>
+#include <sim_util/shared_state.h>
 
 #include <unitcore/device.h>
 #include <unitcore/entity.h>
@@ -15,11 +18,15 @@
 
 #include "mex.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <memory>
+#include <optional>
 #include <string>
 #include <tuple>
+#include <vector>
 
 void reportAugmentedDelays(SimStruct* S) {
     if (ssGetT(S) != 0.0) return;
@@ -43,11 +50,41 @@ void reportAugmentedDelays(SimStruct* S) {
     mxDestroyArray(cells);
 }
 
+namespace {
+
+// The record of each subsystem's files as the run leaves them; a file that
+// is not there (a record the run did not open) is vouched for by nobody.
+CacheRecord recordOf(const PendingCacheRecord& pending) {
+    CacheRecord record;
+    for (const PendingCacheRecord::Subsystem& subsystem : pending.subsystems) {
+        std::vector<std::string> paths = subsystem.keptFiles;
+        if (subsystem.model)
+            for (const auto& [path, kind] : subsystem.model->getGeneratedFiles())
+                if (std::find(paths.begin(), paths.end(), path) == paths.end()) paths.push_back(path);
+        std::vector<RecordedFile>& files = record[subsystem.path];
+        for (const std::string& path : paths)
+            if (std::optional<RecordedFile> file = recordFile(path)) files.push_back(std::move(*file));
+    }
+    return record;
+}
+
+// With the run's other files when a harness moves them in together.
+fileout::Failure writeWithTheRun(const std::string& path, const std::string& text) {
+    std::FILE* file = fileout::openForWriting(path);
+    return file ? fileout::writeAndClose(file, text) : fileout::Failure(std::strerror(errno));
+}
+
+}  // namespace
+
 void writeAtbOutputList(SimStruct* S) {
+    const std::unique_ptr<PendingCacheRecord> pendingRecord = takeWorkObject<PendingCacheRecord>(S, 1);
     CControl* control = findControlForBlock(S);
     // A list or a record that cannot be written ends the run in an error,
     // after the teardown.
     std::string unwritten, reason;
+    const auto note = [&](const std::string& path, const fileout::Failure& failure) {
+        if (failure && unwritten.empty()) std::tie(unwritten, reason) = std::tie(path, *failure);
+    };
     if (control) {
         const CModelOptions* options = control->getModelOptions();
         TSubSystemBlock* top = control->getTopBlock();
@@ -65,15 +102,12 @@ void writeAtbOutputList(SimStruct* S) {
             std::string list, output;
             bool flag = false;
             while (synth->popSimOutputPath(&output, &flag)) list += (flag ? "1:" : "0:") + output + "\n";
-            // With the run's other files when a harness moves them in together.
-            std::FILE* file = fileout::openForWriting(path);
-            const fileout::Failure failure =
-                file ? fileout::writeAndClose(file, list) : fileout::Failure(std::strerror(errno));
-            if (failure && unwritten.empty()) {
-                unwritten = path;
-                reason = *failure;
-            }
+            note(path, writeWithTheRun(path, list));
         }
+        // Last: every file it vouches for is complete now.
+        if (pendingRecord)
+            note(pendingRecord->file,
+                 writeWithTheRun(pendingRecord->file, formatCacheRecord(recordOf(*pendingRecord))));
         // The tree goes first: its blocks point into the cache's models.
         control->setTopBlock(nullptr);
     }

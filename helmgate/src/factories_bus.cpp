@@ -116,7 +116,7 @@ std::unique_ptr<TBlock> sharedMem(TBlockFactory& f) {
             break;
         case 0: {
             const mexhost::ArrayPtr type = resolveBeyondChar(f.path, "mem_type");
-            const fsdk::NumTypeSpec spec = getTypeInfo(type.get(), nullptr, f.path);
+            const fsdk::NumTypeSpec spec = getTypeInfo(type.get(), nullptr, f.path, "mem_type");
             width = spec.isFloat() ? spec.floatBits() : spec.fixedBits();
             break;
         }

@@ -31,6 +31,10 @@ std::unique_ptr<TBlock> signalsBlock(TBlockFactory& f) {
     const mxArray* p = f.params.get();
     const std::string clock = getStringParam(p, "clk");
     const double freq = getDoubleParam(p, "freq");
+    // The generated hardware is pipelined for this clock: a frequency that
+    // is no positive number would leave it unpipelined.
+    if (!(freq > 0))
+        refuseParameter(f.path, "clock frequency (freq)", numberText(freq), "a number of MHz above 0 and at most 1000");
     if (freq > 1000) FENBA_showErrorMessage("CLOCK_RATE_TOO_HIGH");
     const double margin = getDoubleParam(p, "margin");
     const std::string reset = getStringParam(p, "rst");

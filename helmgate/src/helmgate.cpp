@@ -22,7 +22,8 @@
 
 #include <fsdk/context.h>
 
-#include <cstdio>
+#include <cerrno>
+#include <climits>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -35,9 +36,6 @@ int integerOf(SimStruct* S, int k) {
     const mxArray* a = ssGetSFcnParam(S, k);
     return a && mxIsNumeric(a) && !mxIsEmpty(a) ? static_cast<int>(mxGetScalar(a)) : 0;
 }
-
-// "%d" read from the start of the text: false without leading digits.
-bool scanInteger(const std::string& text, int& value) { return std::sscanf(text.c_str(), "%d", &value) == 1; }
 
 // -1.0 when the text is no number.
 double numberOf(SimStruct* S, int k) {
@@ -60,6 +58,31 @@ void setErrorText(SimStruct* S, const std::string& message) {
     static std::string text;
     text = message;
     ssSetErrorStatus(S, text.c_str());
+}
+
+// A bus width of dialog parameter `k`: a text whose start "%d" reads (what
+// follows the digits is ignored) within int. Else the error status names
+// the width, the value given and what it takes; false then.
+bool busWidth(SimStruct* S, int k, const char* name, int& width) {
+    const mxArray* param = ssGetSFcnParam(S, k);
+    const std::string text = textOf(param);
+    const char* start = text.c_str();
+    char* end = nullptr;
+    errno = 0;
+    const long value = std::strtol(start, &end, 10);
+    const bool isText = param && mxIsChar(param);
+    const bool read = isText && end != start;
+    const bool fits = errno != ERANGE && value >= INT_MIN && value <= INT_MAX;
+    if (read && fits) {
+        width = static_cast<int>(value);
+        return true;
+    }
+    setErrorText(S, std::string("Illegal value for ") + name + " (" + (isText ? text : givenText(param)) +
+                        "), expected an integer" +
+                        (!isText ? " as text"
+                         : read  ? " from -2147483648 to 2147483647"
+                                 : ""));
+    return false;
 }
 
 // Installs the unit library's exception handler around a callback's body
@@ -92,18 +115,8 @@ static void mdlInitializeSizes(SimStruct* S) {
         const bool latencyCorrectionOff = isOn(S, 5);
         const int integer6 = integerOf(S, 6);
         const int integer7 = integerOf(S, 7);
-        int addressWidth = 0;
-        const std::string addressText = textOf(ssGetSFcnParam(S, 8));
-        if (!scanInteger(addressText, addressWidth)) {
-            setErrorText(S, "Illegal value for Address Width (" + addressText + "), expected an integer");
-            return;
-        }
-        int dataWidth = 0;
-        const std::string dataText = textOf(ssGetSFcnParam(S, 9));
-        if (!scanInteger(dataText, dataWidth)) {
-            setErrorText(S, "Illegal value for Data Width (" + dataText + "), expected an integer");
-            return;
-        }
+        int addressWidth = 0, dataWidth = 0;
+        if (!busWidth(S, 8, "Address Width", addressWidth) || !busWidth(S, 9, "Data Width", dataWidth)) return;
         const bool bigEndian = textOf(ssGetSFcnParam(S, 10)) == "Big Endian";
         int integers[4];
         for (int k = 0; k < 4; ++k) integers[k] = integerOf(S, 13 + k);
@@ -148,7 +161,9 @@ static void mdlInitializeSizes(SimStruct* S) {
             throw;
         }
         ssSetNumSampleTimes(S, 1);
-        ssSetNumPWork(S, 1);
+        // 0 the control object; 1 the design cache's record of its files
+        // from the start to the end of the run.
+        ssSetNumPWork(S, 2);
         ssSetOptions(S, 0);
     });
 }

@@ -4,6 +4,7 @@
 
 #include "check.h"
 #include "helmgate/cache.h"
+#include "helmgate/cacherecord.h"
 #include "helmgate/features.h"
 #include "helmgate/tree.h"
 
@@ -43,6 +44,8 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <memory>
+#include <optional>
 #include <queue>
 #include <sstream>
 #include <string>
@@ -126,6 +129,21 @@ void applyVerdicts(const CacheCheckState& state) {
                           "cache valid");
         }
     }
+}
+
+// What the run's end records of the files of each subsystem the cache
+// judged: those its model generated, and those a kept one had before.
+std::unique_ptr<PendingCacheRecord> pendingRecord(const std::string& cachePath, const CacheCheckState& state,
+                                                  const std::optional<CacheRecord>& previous) {
+    auto pending = std::make_unique<PendingCacheRecord>();
+    pending->file = cacheRecordPath(cachePath);
+    for (const SubsystemCacheVerdict& verdict : state.verdicts) {
+        PendingCacheRecord::Subsystem subsystem{verdict.block->getPath(), verdict.block->getModel(), {}};
+        if (!verdict.regenerate)
+            for (const RecordedFile& file : previous->at(subsystem.path)) subsystem.keptFiles.push_back(file.path);
+        pending->subsystems.push_back(std::move(subsystem));
+    }
+    return pending;
 }
 
 }  // namespace
@@ -254,6 +272,7 @@ void runMdlStart(SimStruct* S, int& progressBars) {
     fsdk::Context* ctx = cache->context();
     fsdk::Design newDesign(ctx);
     CacheCheckState cacheState;
+    std::optional<CacheRecord> previousRecord;
     GeneratedModels generated;
     if (control->hardwareGeneration()) {
         fsdk::Design cachedDesign(ctx);
@@ -295,6 +314,10 @@ void runMdlStart(SimStruct* S, int& progressBars) {
         cacheState.cachedDesign = &cachedDesign;
         top.ApplyToAllBlocks(checkModelCache, &cacheState);
         cacheState.cachedDesign = nullptr;
+        if (cacheState.cachingEnabled) {
+            previousRecord = readCacheRecord(cacheRecordPath(cachePath));
+            checkVouchedFiles(cacheState, previousRecord);
+        }
         const bool dumpOnly = GetFeatureBooleanWithDefault("DumpXMLAndExit", false);
         {
             // Replaced only when whole. A run that goes on moves it in with
@@ -382,5 +405,7 @@ void runMdlStart(SimStruct* S, int& progressBars) {
     writes.raiseIfAnyFailed();
     control->ExecutePostCommands();
     guard.done();
+    if (control->hardwareGeneration())
+        ssGetPWork(S)[1] = pendingRecord(cachePath, cacheState, previousRecord).release();
     umbrel_log_printf("helmgate::mdlStart took %.2fs\n", toc());
 }

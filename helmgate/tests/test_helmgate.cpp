@@ -21,6 +21,7 @@
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <regex>
 #include <sstream>
@@ -574,6 +575,66 @@ TEST_F(ControlBlockTest, TheCacheRegeneratesOnlyTheChangedSubsystem) {
               broken.end());
 }
 
+// A subsystem the cache finds unchanged is generated again when a file it
+// left is gone or not what it wrote (deleted, cut short, edited in place),
+// or when the cache holds no record of its files (one of an earlier
+// version); the run after that keeps it again, and every file is the fresh
+// run's.
+TEST_F(ControlBlockTest, TheCacheRegeneratesASubsystemWhoseFilesAreNotWhatItWrote) {
+    features({{"EnableCaching", true}, {"LogCaching", true}});
+    auto verdictsOfARun = [&] {
+        const std::size_t from = host.transcript().size();
+        build(twoFilters(mDir.path(), "2"))->run();
+        std::vector<std::string> verdicts;
+        std::istringstream log(host.transcript().substr(from));
+        for (std::string line; std::getline(log, line);)
+            if (line.rfind("FENBA: Generation ", 0) == 0 && line.find("'top/F") != std::string::npos)
+                verdicts.push_back(line);
+        return verdicts;
+    };
+    const auto verdicts = [](const std::string& f1, const std::string& f2) {
+        auto line = [](const std::string& path, const std::string& reason) {
+            return "FENBA: Generation " + std::string(reason == "cache valid" ? "disabled" : "enabled") + " for '" +
+                   path + "' (" + reason + ")";
+        };
+        return std::vector<std::string>{line("top/F1", f1), line("top/F2", f2)};
+    };
+    const std::string f1 = mDir.file("_top_F1_");
+    verdictsOfARun();
+    const std::map<std::string, std::string> fresh = entries(f1);
+    for (const char* file : {"top_F1.vhd", "top_F1_tb.vhd", "fenba_cells.vhd"})
+        ASSERT_FALSE(fresh.count(file) == 0 || fresh.at(file).empty()) << file;
+    ASSERT_EQ(verdictsOfARun(), verdicts("cache valid", "cache valid"));
+
+    const std::string record = mDir.file("top_simulink.files");
+    struct Case {
+        const char* what;
+        std::function<void()> change;
+        std::string f1, f2;
+    };
+    const Case cases[] = {
+        {"the entity deleted", [&] { fs::remove(f1 + "/top_F1.vhd"); }, "file missing", "cache valid"},
+        {"the test bench cut short", [&] { fs::resize_file(f1 + "/top_F1_tb.vhd", 100); }, "file changed",
+         "cache valid"},
+        {"the cells edited in place",
+         [&] {
+             std::string text = testsupport::readFile(f1 + "/fenba_cells.vhd");
+             text[0] = text[0] == '-' ? '+' : '-';
+             testsupport::writeFile(f1 + "/fenba_cells.vhd", text);
+         },
+         "file changed", "cache valid"},
+        {"no record of the files", [&] { fs::remove(record); }, "no record of its files", "no record of its files"},
+        {"a record cut short", [&] { fs::resize_file(record, fs::file_size(record) - 1); }, "no record of its files",
+         "no record of its files"},
+    };
+    for (const Case& c : cases) {
+        c.change();
+        EXPECT_EQ(verdictsOfARun(), verdicts(c.f1, c.f2)) << c.what;
+        EXPECT_EQ(entries(f1), fresh) << c.what;
+        EXPECT_EQ(verdictsOfARun(), verdicts("cache valid", "cache valid")) << c.what;
+    }
+}
+
 // The design cache moves in with the files it vouches for, in the same set:
 // a cached first run interrupted at any moment leaves nothing, not even the
 // RTL directory, and a changed re-run interrupted leaves the earlier
@@ -659,6 +720,8 @@ TEST_F(ControlBlockTest, EachFactoryRefusesItsBadBlock) {
     const std::string okSignals = signals(), okControl = control("on", rtl);
     std::string numericRtl = okControl;
     numericRtl.replace(numericRtl.find("'" + rtl + "'"), rtl.size() + 2, "42");
+    std::string numericAddress = control("on", rtl, "on", "24");
+    numericAddress.replace(numericAddress.find("'24'"), 4, "24");
     testsupport::writeFile(mDir.file("plain"), "");
     const std::string belowFile = mDir.file("plain") + "/rtl";
     // A complex mixer with input `port` (from 1) fed one element and the next
@@ -684,6 +747,13 @@ TEST_F(ControlBlockTest, EachFactoryRefusesItsBadBlock) {
     };
     const Case cases[] = {
         {"clock too fast", minimal("", signals("1000.5"), okControl), message("CLOCK_RATE_TOO_HIGH")},
+        {"clock of no number", minimal("", signals("NaN"), okControl),
+         "Block 'top/Signals': its clock frequency (freq) is nan; it takes a number of MHz above 0 and at most 1000."},
+        {"clock of no time", minimal("", signals("0"), okControl),
+         "Block 'top/Signals': its clock frequency (freq) is 0; it takes a number of MHz above 0 and at most 1000."},
+        {"clock below no time", minimal("", signals("-200"), okControl),
+         "Block 'top/Signals': its clock frequency (freq) is -200; it takes a number of MHz above 0 and at most "
+         "1000."},
         {"no Signals block", minimal("", "", okControl), message("UNABLE_TO_FIND_SIGNALS_BLOCK")},
         {"bus clock not a divisor",
          minimal("",
@@ -752,6 +822,13 @@ TEST_F(ControlBlockTest, EachFactoryRefusesItsBadBlock) {
          "Illegal value for Address Width (x32), expected an integer"},
         {"a data width that is no number", minimal("", okSignals, control("on", rtl, "on", "32", "")),
          "Illegal value for Data Width (), expected an integer"},
+        {"an address width beyond int", minimal("", okSignals, control("on", rtl, "on", "99999999999999999999")),
+         "Illegal value for Address Width (99999999999999999999), expected an integer from -2147483648 to "
+         "2147483647"},
+        {"a data width just beyond int", minimal("", okSignals, control("on", rtl, "on", "32", "-2147483649")),
+         "Illegal value for Data Width (-2147483649), expected an integer from -2147483648 to 2147483647"},
+        {"an address width given as a number", minimal("", okSignals, numericAddress),
+         "Illegal value for Address Width (24), expected an integer as text"},
         {"an RTL directory given as a number", minimal("", okSignals, numericRtl),
          "Block 'top/Control': its RTL directory is 42; it takes the name of a folder as text."},
         {"an RTL directory below a file", minimal("", okSignals, control("on", belowFile)),
@@ -765,6 +842,53 @@ TEST_F(ControlBlockTest, EachFactoryRefusesItsBadBlock) {
     EXPECT_NE(host.transcript().find("Incorrect Parameters for top/DUT/N. Use of the Base Address parameter with "
                                      "non-scalar values is no longer allowed."),
               std::string::npos);
+}
+
+// A mistake in a block's dialog ends the harness's run with status 1 and
+// the block's message as the first line on standard error, before anything
+// is generated: the block, the parameter, the value given and what is
+// taken.
+TEST_F(ControlBlockTest, ADialogMistakeIsTheFirstLineOnStandardError) {
+    const std::string recorded = "block top/R1 Recorder\nline top/P:1 -> top/R1:1\n";
+    std::string nanClock = testsupport::readFile(HELMGATE_EXAMPLE);
+    nanClock.replace(nanClock.find("freq='200'"), 10, "freq='NaN'");
+    struct Case {
+        const char* what;
+        std::string model;
+        std::string line;
+    };
+    const Case cases[] = {
+        {"a constant of Inf",
+         "model top FixedStep=1 StopTime=2\n" + prim("top/P", "Const", 0, 1, "4", "''", "Inf") + recorded,
+         "slrun: top/P: Block 'top/P': its value is Inf (element 1); it takes finite numbers: an infinity has no "
+         "word of the fixed-point type it is stored in."},
+        {"an adder of 'two' inputs",
+         "model top FixedStep=1 StopTime=2\nblock top/P S-Function FunctionName='primsim' "
+         "Parameters={'Add','two',1,4,'','','Truncate','','None','',[]}\n"
+         "block top/S1 Stimulus OutType='sfix8_En2' Stored=[1;2]\nline top/S1:1 -> top/P:1\n"
+         "block top/S2 Stimulus OutType='sfix8_En2' Stored=[1;2]\nline top/S2:1 -> top/P:2\n" +
+             recorded,
+         "slrun: top/P: Block 'top/P': its number of inputs is 'two'; it takes a whole number from 0 to 8192."},
+        {"an output type of no type",
+         "model top FixedStep=1 StopTime=2\n" + prim("top/P", "Const", 0, 1, "0", "'sfix0'", "1") + recorded,
+         "slrun: top/P: Block 'top/P': its output type is 'sfix0'; it takes a number type: fixed point of 1 to 2080 "
+         "bits ('sfix16_En15', 'ufix8', 'sfix8_E2', 'fixdt(1,16,15)'), 'boolean', 'int8' to 'uint32', 'single', "
+         "'double' or a float precision ('float24_m16')."},
+        {"a clock of no number", nanClock,
+         "slrun: top/Control: Block 'top/Signals': its clock frequency (freq) is nan; it takes a number of MHz above "
+         "0 and at most 1000."},
+    };
+    for (const Case& c : cases) {
+        testsupport::TempDir here;
+        testsupport::writeFile(here.file("model.mdl"), c.model);
+        testsupport::StartedProgram run({SLRUN, "model.mdl", SFUNCTION_DIR, PRIMSIM_DIR, STUB_DIR}, here.path(),
+                                        here.file("out"), here.file("err"));
+        const int status = run.wait();
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << c.what << ": " << status;
+        const std::string err = testsupport::readFile(here.file("err"));
+        EXPECT_EQ(err.substr(0, err.find('\n')), c.line) << c.what;
+        EXPECT_FALSE(exists(here.file("rtl/_top_DUT_"))) << c.what;
+    }
 }
 
 // Models that fail after the control block's sizes ran, and one only

@@ -12,6 +12,8 @@
 #include <fsdk/passregistry.h>
 #include <fsdk/xmlservices.h>
 
+#include <cerrno>
+#include <cstring>
 #include <fstream>
 #include <memory>
 #include <stdexcept>
@@ -28,7 +30,7 @@ inline GeneratedModel generateModel(const std::string& file, const std::string& 
     fsdk::internal::registerPass(fsdk::CModelGenPass::sName, fsdk::CModelGenPass::create);
     fsdk::Design design(fsdk::ContextMgr::get());
     std::ifstream in(file);
-    if (!in) throw std::runtime_error("cannot read the design file " + file);
+    if (!in) throw std::runtime_error("cannot read the design file '" + file + "': " + std::strerror(errno));
     fsdk::XMLServices().fromXML(in, design, fsdk::XMLServices::silentErrorFunc);
     fsdk::PassScheduler scheduler;
     scheduler.requirePass(fsdk::CModelGenPass::sName);

@@ -179,6 +179,31 @@ std::string valueText(const mxArray* array) {
     return text;
 }
 
+std::string givenText(const mxArray* array) {
+    if (array && mxIsChar(array)) return "'" + textOf(array) + "'";
+    if (!array || mxIsEmpty(array)) return "[]";
+    return valueText(array);
+}
+
+namespace {
+
+FENBAException::Params refusalParams(const std::string& block, const std::string& parameter, const std::string& value,
+                                     const std::string& allowed) {
+    return {{"block", block}, {"parameter", parameter}, {"value", value}, {"allowed", allowed}};
+}
+
+}  // namespace
+
+void refuseParameter(const std::string& block, const std::string& parameter, const std::string& value,
+                     const std::string& allowed) {
+    FENBA_showErrorMessage("PARAMETER_NOT_ALLOWED", refusalParams(block, parameter, value, allowed));
+}
+
+std::string parameterRefusal(const std::string& block, const std::string& parameter, const std::string& value,
+                             const std::string& allowed) {
+    return FENBAException("PARAMETER_NOT_ALLOWED", refusalParams(block, parameter, value, allowed)).getMessage();
+}
+
 int choiceOf(const std::string& block, const std::string& parameter, const std::string& value,
              std::initializer_list<const char*> choices) {
     int k = 0;

@@ -106,12 +106,15 @@ int getTypeMode(const mxArray* param) {
     return v >= 0 && v < 8 ? static_cast<int>(v) : -1;
 }
 
+std::string typeModeText(int mode) {
+    return std::to_string(mode) + " '" + kModeLabels.at(static_cast<std::size_t>(mode)) + "'";
+}
+
 int requireTypeMode(const std::string& block, const mxArray* param) {
     const int mode = getTypeMode(param);
     if (mode >= 0) return mode;
     std::string labels;
-    for (std::size_t m = 0; m < kModeLabels.size(); ++m)
-        labels += (m ? ", " : "") + std::to_string(m) + " '" + kModeLabels[m] + "'";
+    for (std::size_t m = 0; m < kModeLabels.size(); ++m) labels += (m ? ", " : "") + typeModeText(static_cast<int>(m));
     FENBA_showErrorMessage("TYPE_MODE_NOT_A_CHOICE",
                            {{"block", block}, {"value", valueText(param)}, {"choices", labels}});
 }
@@ -177,22 +180,26 @@ NumTypeSpec parseTypeName(const std::string& name) {
     return NumTypeSpec();
 }
 
-NumTypeSpec getTypeInfo(const mxArray* typeParam, const mxArray* scaleParam, const std::string& path) {
+NumTypeSpec getTypeInfo(const mxArray* typeParam, const mxArray* scaleParam, const std::string& path,
+                        const std::string& parameter) {
     const std::string name = textOf(typeParam);
     NumTypeSpec type = parseTypeName(name);
-    if (!type.valid()) {
-        FENBA_showWarningMessage("UNKNOWN_TYPE_NAME", {{"block", path}, {"type", name}});
-        return type;
-    }
+    if (!type.valid())
+        refuseParameter(path, parameter, givenText(typeParam),
+                        "a number type: fixed point of 1 to 2080 bits ('sfix16_En15', 'ufix8', 'sfix8_E2', "
+                        "'fixdt(1,16,15)'), 'boolean', 'int8' to 'uint32', 'single', 'double' or a float precision "
+                        "('float24_m16')");
     if (!scaleParam || mxIsEmpty(scaleParam) || (mxIsChar(scaleParam) && textOf(scaleParam).empty())) return type;
     // A power of two 2^e has the mantissa 0.5 and the exponent e + 1.
     int exponent = 0;
     const bool numeric = mxIsNumeric(scaleParam) && mxGetNumberOfElements(scaleParam) == 1;
     const double scale = numeric ? mxGetScalar(scaleParam) : 0.0;
-    if (!numeric || !(scale > 0) || std::frexp(scale, &exponent) != 0.5 || !type.isFixed()) {
-        FENBA_showWarningMessage("UNKNOWN_TYPE_NAME", {{"block", path}, {"type", name}});
-        return NumTypeSpec();
-    }
+    if (!type.isFixed())
+        refuseParameter(path, parameter + " scale", givenText(scaleParam),
+                        "none for the float type '" + name + "', whose unit is not scaled");
+    if (!numeric || !(scale > 0) || std::frexp(scale, &exponent) != 0.5)
+        refuseParameter(path, parameter + " scale", givenText(scaleParam),
+                        "a power of two that multiplies the type's unit, such as 2^-3 or 4, or none");
     const int extra = -(exponent - 1);
     type.setFixedBits(type.intBits() - extra, type.fracBits() + extra);
     return type;

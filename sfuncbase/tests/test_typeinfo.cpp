@@ -13,6 +13,11 @@ namespace {
 
 using fsdk::NumTypeSpec;
 
+// What a type parameter takes, as its refusal says it.
+const std::string kTypes =
+    "; it takes a number type: fixed point of 1 to 2080 bits ('sfix16_En15', 'ufix8', 'sfix8_E2', "
+    "'fixdt(1,16,15)'), 'boolean', 'int8' to 'uint32', 'single', 'double' or a float precision ('float24_m16').";
+
 struct NameCase {
     const char* name;
     char kind;  // 's', 'u' fixed point, 'f' IEEE float, 'a' float of any layout, '-' no type
@@ -160,28 +165,42 @@ TEST_F(DialogTypes, ScaleAddsFractionBits) {
     struct Case {
         const char* type;
         const char* scale;
-        bool valid;
         int intBits;
         int fracBits;
+        std::string refusal;  // after "Block 'top/b': its output type"; none for a type
     };
+    const std::string power = "; it takes a power of two that multiplies the type's unit, such as 2^-3 or 4, or none.";
     const Case cases[] = {
-        {"'ufix8'", "2^-3", true, 5, 3}, {"'sfix16_En15'", "[]", true, 1, 15}, {"'sfix16_En15'", "''", true, 1, 15},
-        {"'sfix16'", "4", true, 18, -2}, {"'sfix16'", "1", true, 16, 0},       {"'sfix16'", "3", false, 0, 0},
-        {"'sfix16'", "-2", false, 0, 0}, {"'single'", "2", false, 0, 0},       {"'nonsense'", "[]", false, 0, 0},
-        {"3", "[]", false, 0, 0},
+        {"'ufix8'", "2^-3", 5, 3, ""},
+        {"'sfix16_En15'", "[]", 1, 15, ""},
+        {"'sfix16_En15'", "''", 1, 15, ""},
+        {"'sfix16'", "4", 18, -2, ""},
+        {"'sfix16'", "1", 16, 0, ""},
+        {"'sfix16'", "3", 0, 0, " scale is 3" + power},
+        {"'sfix16'", "-2", 0, 0, " scale is -2" + power},
+        {"'sfix16'", "'x'", 0, 0, " scale is 'x'" + power},
+        {"'single'", "2", 0, 0, " scale is 2; it takes none for the float type 'single', whose unit is not scaled."},
+        {"'nonsense'", "[]", 0, 0, " is 'nonsense'" + kTypes},
+        {"3", "[]", 0, 0, " is 3" + kTypes},
+        {"'sfix0'", "[]", 0, 0, " is 'sfix0'" + kTypes},
+        {"'sfix99999999999_En15'", "[]", 0, 0, " is 'sfix99999999999_En15'" + kTypes},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.type) + " " + c.scale);
         host.clearTranscript();
-        const NumTypeSpec t = getTypeInfo(value(c.type).get(), value(c.scale).get(), "top/b");
-        ASSERT_EQ(t.valid(), c.valid);
-        if (c.valid) {
+        try {
+            const NumTypeSpec t = getTypeInfo(value(c.type).get(), value(c.scale).get(), "top/b", "output type");
+            ASSERT_TRUE(c.refusal.empty());
+            ASSERT_TRUE(t.valid());
             EXPECT_EQ(t.intBits(), c.intBits);
             EXPECT_EQ(t.fracBits(), c.fracBits);
+        } catch (const FENBAException& e) {
+            EXPECT_EQ(e.getMessage(), "Block 'top/b': its output type" + c.refusal);
         }
-        EXPECT_EQ(host.warnings().empty(), c.valid);
+        // The refusal is the one message.
+        EXPECT_TRUE(host.warnings().empty());
     }
-    EXPECT_TRUE(getTypeInfo(value("'single'").get(), nullptr, "top/b").isFloatIEEE());
+    EXPECT_TRUE(getTypeInfo(value("'single'").get(), nullptr, "top/b", "output type").isFloatIEEE());
 }
 
 }  // namespace

@@ -4,6 +4,9 @@
 // for keeping its generated files.
 #pragma once
 
+#include "helmgate/cacherecord.h"
+
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -48,3 +51,8 @@ struct CacheCheckState {
 // the reason "caching disabled", "found unsupported blocks", "not found in
 // cache" or "does not match cache" when it is regenerated.
 void checkModelCache(TBlock* block, void* data);
+// Each subsystem the comparison keeps keeps its files only while they are
+// as the record says: it is regenerated with the reason "no record of its
+// files" when the record (none for a cache of an earlier version) names it
+// not, "file missing" or "file changed" (vouchedFilesProblem).
+void checkVouchedFiles(CacheCheckState& state, const std::optional<CacheRecord>& record);

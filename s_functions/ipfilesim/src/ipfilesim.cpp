@@ -8,7 +8,8 @@
 // elements). The top model is the last model of the design, in the
 // design's order, whose output mode is the HDL root; without one the block
 // has no ports. A file that cannot be read leaves the design empty, with a
-// warning naming it; what the file says is not checked against the unit
+// warning naming it (a dialog value that is no text names none: it is
+// refused); what the file says is not checked against the unit
 // model until the first step, which refuses a model whose ports differ.
 #define S_FUNCTION_NAME ipfilesim
 #define S_FUNCTION_LEVEL 2
@@ -36,6 +37,7 @@
 #include <fsdk/xmlservices.h>
 
 #include <sfuncbase/modelcache.h>
+#include <sfuncbase/params.h>
 
 #include <simulation/execution_model.h>
 
@@ -58,15 +60,11 @@ struct FromFileWork {
     std::unique_ptr<KintarFromFileContainer> container;
 };
 
-std::string textParameter(SimStruct* S, int index) {
-    char* text = mxArrayToString(ssGetSFcnParam(S, index));
-    const std::string value = text ? text : "";
-    mxFree(text);
-    return value;
-}
-
 void readDesign(SimStruct* S, fsdk::Design& design) {
-    const std::string path = Unixify(textParameter(S, 0));
+    const mxArray* name = ssGetSFcnParam(S, 0);
+    if (!name || !mxIsChar(name))
+        refuseParameter(ssGetPath(S), "design file", givenText(name), "the path of a design XML file as text");
+    const std::string path = Unixify(textOf(name));
     std::ifstream file(path);
     bool read = file.is_open();
     if (read) {

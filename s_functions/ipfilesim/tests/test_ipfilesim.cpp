@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -101,6 +102,30 @@ TEST_F(Ipfilesim, NoTopModelOrNoFileGivesNoPorts) {
                       host.warnings());
         else
             EXPECT_TRUE(host.warnings().empty()) << row.file;
+    }
+}
+
+// A dialog value that is no text names no file: it is refused with the
+// value, not taken for a file of no name.
+TEST_F(Ipfilesim, ADesignFileGivenAsNoTextIsRefused) {
+    for (const auto& [value, shown] : {std::pair<const char*, const char*>{"42", "42"}, {"{'a.xml'}", "[cell]"}}) {
+        auto m = build(kCompileOnly + "block top/F S-Function FunctionName='ipfilesim' Parameters={" + value + "}\n");
+        EXPECT_EQ(errorOf([&] { m->run(); }), std::string("top/F: Block 'top/F': its design file is ") + shown +
+                                                  "; it takes the path of a design XML file as text.")
+            << value;
+        EXPECT_TRUE(host.warnings().empty()) << value;
+    }
+}
+
+// The tests' stand-in for the control block names a design file it cannot
+// read and why.
+TEST_F(Ipfilesim, TheStandInNamesADesignFileItCannotRead) {
+    for (const std::string& file : {std::string(""), designFile("absent.xml")}) {
+        auto m = build("model top FixedStep=1 StopTime=1\n" + fromFile(designFile("mac.xml")) +
+                       control("{'design','top/F','" + file + "','mac'}"));
+        EXPECT_EQ(errorOf([&] { m->run(); }),
+                  "top/Control: cannot read the design file '" + file + "': No such file or directory")
+            << file;
     }
 }
 

@@ -126,12 +126,18 @@ bool checkedShape(SimStruct* S, Shape& shape) {
                                    "Please check that these two parameters are defined to sufficient precision "
                                    "such that this ratio is an integer.",
                                    path.c_str(), ratio));
-    shape.accumulatorBits = static_cast<int>(mxGetScalar(ssGetSFcnParam(S, 2)));
-    if (shape.accumulatorBits > 63)
+    const double accumulator = std::trunc(mxGetScalar(ssGetSFcnParam(S, 2)));
+    if (accumulator > 63)
         return refuse(S, formatted("The NCO '%s' has an accumulator bitwidth set greater than 64. (The memory "
                                    "interface supports up to 32-bits and there are maximum of 2 bus-words per "
                                    "accumulator register).",
                                    path.c_str()));
+    // The phase input has this width: one outside the range (no number, no
+    // bits) is refused before any port takes it.
+    if (!(accumulator >= 15 && accumulator <= 40))
+        return refuse(S, formatted("The NCO '%s' Accumumator Bit Width (%s) is out of the supported range [15..40].\n",
+                                   path.c_str(), numberText(accumulator).c_str()));
+    shape.accumulatorBits = static_cast<int>(accumulator);
     shape.lanes = std::max(1, static_cast<int>(std::ceil(shape.channels / cycles)));
     return true;
 }
@@ -150,10 +156,12 @@ void setUpInputs(SimStruct* S, const Shape& shape) {
     }
 }
 
-bool checkedOutputType(SimStruct* S, const Shape& shape, dataType_t& out) {
+bool checkedOutputType(SimStruct* S, dataType_t& out) {
     const std::string path = ssGetPath(S);
-    if (!getDataTypeAndScale(S, -1, 0, 1, out) || out.inherit || out.floatType || out.isBoolean)
-        return refuse(S, formatted("The NCO '%s' has an error the in output data format:\n", path.c_str()));
+    std::string why;
+    if (!getFixedPointOutputType(S, 0, 1, out, why))
+        return refuse(
+            S, formatted("The NCO '%s' has an error the in output data format: %s\n", path.c_str(), why.c_str()));
     if (!out.isSigned)
         return refuse(
             S, formatted("The NCO '%s' has an unsigned output type. Output must be a signed type.\n", path.c_str()));
@@ -161,9 +169,6 @@ bool checkedOutputType(SimStruct* S, const Shape& shape, dataType_t& out) {
         return refuse(S, formatted("The NCO '%s' has output type width (%d) which is out of the supported range "
                                    "[3..28].\n",
                                    path.c_str(), out.width));
-    if (shape.accumulatorBits < 15 || shape.accumulatorBits > 40)
-        return refuse(S, formatted("The NCO '%s' Accumumator Bit Width (%d) is out of the supported range [15..40].\n",
-                                   path.c_str(), shape.accumulatorBits));
     return true;
 }
 
@@ -177,7 +182,7 @@ void initializeSizes(SimStruct* S) {
     setUpInputs(S, shape);
     if (!ssSetNumOutputPorts(S, 4 + (shape.banks > 1 ? 1 : 0) + (shape.exposed ? 2 : 0))) return;
     dataType_t out;
-    if (!checkedOutputType(S, shape, out)) return;
+    if (!checkedOutputType(S, out)) return;
     const DTypeId wave = registerFixedPointType(S, true, out.width, out.fractionBits);
     for (const int p : {kSine, kCosine}) {
         ssSetOutputPortWidth(S, p, shape.lanes);

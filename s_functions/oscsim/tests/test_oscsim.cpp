@@ -10,6 +10,7 @@
 
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -55,7 +56,14 @@ TEST_F(Oscsim, EachDialogCheck) {
         {"sfix12_En10", 64, 80, eight,
          "The NCO 'top/N' has an accumulator bitwidth set greater than 64. (The memory interface supports up to "
          "32-bits and there are maximum of 2 bus-words per accumulator register)."},
-        {"nonsense", 20, 80, eight, "The NCO 'top/N' has an error the in output data format:\n"},
+        {"nonsense", 20, 80, eight,
+         "The NCO 'top/N' has an error the in output data format: Block 'top/N': its output type is 'nonsense'; it "
+         "takes a number type: fixed point of 1 to 2080 bits ('sfix16_En15', 'ufix8', 'sfix8_E2', "
+         "'fixdt(1,16,15)'), 'boolean', 'int8' to 'uint32', 'single', 'double' or a float precision "
+         "('float24_m16').\n"},
+        {"double", 20, 80, eight,
+         "The NCO 'top/N' has an error the in output data format: Block 'top/N': its output type is 'double'; it "
+         "takes a fixed-point type, such as 'sfix16_En8'.\n"},
         {"ufix12_En10", 20, 80, eight, "The NCO 'top/N' has an unsigned output type. Output must be a signed type.\n"},
         {"sfix2_En1", 20, 80, eight,
          "The NCO 'top/N' has output type width (2) which is out of the supported range [3..28].\n"},
@@ -65,6 +73,11 @@ TEST_F(Oscsim, EachDialogCheck) {
          "The NCO 'top/N' Accumumator Bit Width (41) is out of the supported range [15..40].\n"},
         {"sfix12_En10", 14, 80, eight,
          "The NCO 'top/N' Accumumator Bit Width (14) is out of the supported range [15..40].\n"},
+        // A width that no port can have is refused before a port takes it.
+        {"sfix12_En10", 0, 80, eight,
+         "The NCO 'top/N' Accumumator Bit Width (0) is out of the supported range [15..40].\n"},
+        {"sfix12_En10", -2147483647 - 1, 80, eight,
+         "The NCO 'top/N' Accumumator Bit Width (-2147483648) is out of the supported range [15..40].\n"},
         // The edges of the ranges pass.
         {"sfix3_En1", 15, 80, eight, ""},
         {"sfix28_En10", 40, 80, eight, ""},
@@ -73,6 +86,19 @@ TEST_F(Oscsim, EachDialogCheck) {
         auto m = build(compileOnly(kSignals + nco(row.type, row.accumulator, row.rate, row.increments, "off")));
         EXPECT_EQ(row.error.empty() ? "" : "top/N: " + row.error, errorOf([&] { m->run(); }))
             << row.type << " " << row.accumulator << " " << row.rate;
+    }
+    // An accumulator width of no number is refused with its range, beyond
+    // any width with the first check, never typed as a port.
+    const std::pair<const char*, std::string> widths[] = {
+        {"NaN", "The NCO 'top/N' Accumumator Bit Width (nan) is out of the supported range [15..40].\n"},
+        {"1e30",
+         "The NCO 'top/N' has an accumulator bitwidth set greater than 64. (The memory interface supports up "
+         "to 32-bits and there are maximum of 2 bus-words per accumulator register)."}};
+    for (const auto& [width, error] : widths) {
+        std::string block = nco("sfix12_En10", 20, 80, eight, "off");
+        block.replace(block.find("[],20,"), 6, std::string("[],") + width + ",");
+        auto m = build(compileOnly(kSignals + block));
+        EXPECT_EQ("top/N: " + error, errorOf([&] { m->run(); })) << width;
     }
 }
 

@@ -26,15 +26,14 @@ int readCount(SimStruct* S, int index, const char* emptyKey, const char* negativ
     const std::string path = ssGetPath(S);
     const mxArray* a = ssGetSFcnParam(S, index);
     if (mxIsEmpty(a)) FENBA_showErrorMessage(emptyKey, {{"block", path}});
+    // A text is no count: 'two' would be read as the code of its 't'.
+    if (!mxIsNumeric(a) && !mxIsLogical(a)) refusePortCount(S, a, countName, limit);
     const double v = mxGetScalar(a);
     if (!std::isfinite(v)) FENBA_showErrorMessage("PORT_NUMBER_PARAM_NOT_FINITE", {{"block", path}});
     const double count = std::trunc(v);
     if (count < 0) FENBA_showErrorMessage(negativeKey, {{"block", path}});
     // A count of ports is whole: 2.7 inputs is a mistake, not 2.
-    if (count != v)
-        FENBA_showErrorMessage(
-            "PORT_NUMBER_PARAM_NOT_WHOLE",
-            {{"block", path}, {"ports", countName}, {"value", valueText(a)}, {"limit", std::to_string(limit)}});
+    if (count != v) refusePortCount(S, a, countName, limit);
     if (count > limit)
         FENBA_showErrorMessage(tooManyKey, {{"block", path},
                                             {countName, std::to_string(static_cast<long long>(count))},

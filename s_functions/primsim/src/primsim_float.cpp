@@ -239,7 +239,7 @@ PWorkPtr createPolynomialWork(SimStruct* S, PBlockPortInfo& b) {
     if (b.inputs.size() > 1) b.inputFlags[1] = 1;
     const int rows = static_cast<int>(coefficients.rows()), columns = static_cast<int>(coefficients.cols());
     POperatorInfo::initializeClass();
-    POperatorArrayInit d(std::move(coefficients), outType(b, 0));
+    POperatorArrayInit d(std::move(coefficients), outType(b, 0), ssGetPath(S));
     d.addVtOut(outType(b, 0), POperatorInfo::kFixedLegacy);
     d.m_params = {banks, rows, columns};
     return withRep(repOf(outType(b, 0)), [&](auto tag) -> PWorkPtr {

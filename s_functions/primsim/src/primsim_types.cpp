@@ -641,6 +641,19 @@ bool portByPort(SimStruct* S, PRIM_TYPE type, int port, DTypeId id) {
     }
 }
 
+// An output still untyped on a block without inputs has no type to take
+// from them: its mode must name one.
+void refuseInheritingWithoutInputs(SimStruct* S) {
+    if (ssGetNumInputPorts(S) > 0) return;
+    bool untyped = false;
+    for (int j = 0; j < ssGetNumOutputPorts(S); ++j) untyped = untyped || ssGetOutputPortDataType(S, j) < 0;
+    const int mode = getTypeMode(ssGetSFcnParam(S, 3));
+    if (!untyped || (mode != 4 && mode != 5 && mode != 6)) return;
+    refuseParameter(ssGetPath(S), "output type mode", typeModeText(mode),
+                    "a mode that names its type, " + typeModeText(0) + ", " + typeModeText(1) + ", " + typeModeText(2) +
+                        ", " + typeModeText(3) + " or " + typeModeText(7) + ": it has no inputs to take one from");
+}
+
 }  // namespace
 
 void setInputPortDataType(SimStruct* S, int_T port, DTypeId id) {
@@ -662,7 +675,7 @@ void setInputPortDataType(SimStruct* S, int_T port, DTypeId id) {
         widths.push_back(in.back().W);
     }
     dataType_t dialog;
-    if (!getDataTypeAndScale(S, 3, 4, 5, dialog)) return;
+    getDataTypeAndScale(S, 3, 4, 5, dialog);
     InputTypeValidation::instance().checkInputTypes(S, precisions, widths, n, type);
 
     TypeRules rules(S, type, std::move(in), dialog);
@@ -690,6 +703,7 @@ void setDefaultPortDataTypes(SimStruct* S) {
         if (dynamic(dossier.getValidIndex())) ssSetInputPortDataType(S, dossier.getValidIndex(), SS_BOOLEAN);
         if (dynamic(dossier.getChannelIndex())) ssSetInputPortDataType(S, dossier.getChannelIndex(), SS_UINT8);
     }
+    refuseInheritingWithoutInputs(S);
     checkPortDataTypesKnown(S);
 }
 

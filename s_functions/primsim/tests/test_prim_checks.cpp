@@ -178,7 +178,9 @@ TEST_F(PrimChecks, DialogConstantsOfNoNumber) {
     EXPECT_EQ(nan->recorded("top/R").at(0).stored, (std::vector<std::string>{"0", "3"}));
     auto inf = build("model top FixedStep=1 StopTime=0\n" + prim("top/P", "Const", 0, 1, "0", "'int8'", "[1 Inf]") +
                      "block top/R Recorder\nline top/P:1 -> top/R:1\n");
-    EXPECT_NE(errorOf([&] { inf->run(); }).find("Infinite constant value"), std::string::npos);
+    EXPECT_EQ(errorOf([&] { inf->run(); }),
+              "top/P: Block 'top/P': its value is Inf (element 2); it takes finite numbers: an infinity has no word "
+              "of the fixed-point type it is stored in.");
 }
 
 // The kinds this S-function does not compute say so once per block, each
@@ -224,37 +226,37 @@ TEST_F(PrimChecks, KindsNotComputedSayTheyAreNotSimulated) {
     EXPECT_EQ(host.warnings().size(), before);
 }
 
-// Mistakes of a user's block that end in a failed internal check keep the
-// check's text and add a line saying what to change.
-TEST_F(PrimChecks, MistakesThatFailAnInternalCheckSayWhatToChange) {
+// An infinity in the value a block stores as fixed-point words (a
+// constant, a table, a memory's contents) is the user's mistake, named with
+// its element, not a failed internal check.
+TEST_F(PrimChecks, AnInfinityStoredAsAFixedPointWordIsRefusedByName) {
     struct Row {
         const char* what;
         std::string model;
-        const char* check;  // the start of the check's text
-        const char* remedy;
+        const char* value;  // as the refusal names it
     };
     const Row rows[] = {
-        {"an infinite constant", block("Const", {}, 1, "[1 Inf]", "0", "'int8'"),
-         "Internal error: check 'finite(dVal)' failed. Infinite constant value",
-         "Give the block finite values: an infinity has no word of its fixed-point type."},
-        {"an infinite table entry", block("LUT", {"uint8"}, 1, "[1;-Inf]", "0", "'int8'"),
-         "Internal error: check 'finite(dVal)' failed. Infinite constant value",
-         "Give the block finite values: an infinity has no word of its fixed-point type."},
+        {"an infinite constant", block("Const", {}, 1, "[1 Inf]", "0", "'int8'"), "Inf (element 2)"},
+        {"an infinite table entry", block("LUT", {"uint8"}, 1, "[1;2;-Inf]", "0", "'int8'"), "-Inf (element 3)"},
+        {"an infinite memory word",
+         block("DualMem", {"int8", "uint8", "boolean", "uint8"}, 2, "[-Inf;2]", "0", "'int8'"), "-Inf (element 1)"},
     };
     for (const Row& r : rows) {
         auto m = build("model top FixedStep=1 StopTime=0\n" + r.model);
-        const std::string error = errorOf([&] { m->run(); });
-        EXPECT_EQ(error.rfind(std::string("top/P: ") + r.check, 0), 0u) << r.what << ": " << error;
-        const std::size_t line = error.find('\n');
-        ASSERT_NE(line, std::string::npos) << r.what << ": " << error;
-        EXPECT_EQ(error.substr(line + 1), r.remedy) << r.what;
+        EXPECT_EQ(errorOf([&] { m->run(); }), std::string("top/P: Block 'top/P': its value is ") + r.value +
+                                                  "; it takes finite numbers: an infinity has no word of the "
+                                                  "fixed-point type it is stored in.")
+            << r.what;
     }
 }
 
-// A dialog that gives its block no primitive, no whole count of ports or no
-// output type mode, or a boundary block with nothing to pass its signals
-// to, is the user's mistake: the error names the block, what is wrong with
-// the value as given and what the block takes.
+// A dialog that gives its block no primitive, no whole count of ports, no
+// output type mode, an output type that names no number type or a mode
+// that leaves a block without inputs nothing to take its type from, or a
+// boundary block with nothing to pass its signals to, is the user's
+// mistake: the error names the block, what is wrong with the value as given
+// and what the block takes. It is the one message, not a warning before
+// "Unable to determine data types".
 TEST_F(PrimChecks, DialogMistakesAreRefusedByName) {
     const auto dialog = [](const std::string& primitive, const std::string& inputs, const std::string& outputs,
                            const std::string& mode) {
@@ -266,6 +268,17 @@ TEST_F(PrimChecks, DialogMistakesAreRefusedByName) {
         "it takes one of the modes 0 'Specify via dialog', 1 'Single', 2 'Double', 3 'Boolean', 4 'Inherit via "
         "internal rule', 5 'Full precision', 6 'Inherit via back propagation', 7 'Named precision', as the number or "
         "the name.";
+    const std::string types =
+        "; it takes a number type: fixed point of 1 to 2080 bits ('sfix16_En15', 'ufix8', 'sfix8_E2', "
+        "'fixdt(1,16,15)'), 'boolean', 'int8' to 'uint32', 'single', 'double' or a float precision ('float24_m16').";
+    const std::string named =
+        "; it takes a mode that names its type, 0 'Specify via dialog', 1 'Single', 2 'Double', "
+        "3 'Boolean' or 7 'Named precision': it has no inputs to take one from.";
+    const auto add = [](const std::string& type) {
+        return block("Add", {"sfix8_En2", "sfix8_En2"}, 1, "[]", "0", type);
+    };
+    std::string scaled = add("'sfix16'");
+    scaled.replace(scaled.find("'sfix16',''"), 11, "'sfix16',3");
     struct Row {
         const char* what;
         std::string model;
@@ -276,6 +289,10 @@ TEST_F(PrimChecks, DialogMistakesAreRefusedByName) {
          "its first dialog parameter is '16'; it takes the name of a primitive as text, such as 'Add'."},
         {"a fraction of an input", dialog("'Abs'", "2.7", "1", "0"),
          "its number of inputs is 2.7; it takes a whole number from 0 to 8192."},
+        {"a count of inputs in words", dialog("'Abs'", "'two'", "1", "0"),
+         "its number of inputs is 'two'; it takes a whole number from 0 to 8192."},
+        {"a count of outputs of no number", dialog("'Abs'", "1", "{1}", "0"),
+         "its number of outputs is [cell]; it takes a whole number from 0 to 300."},
         {"a fraction of an output", dialog("'Abs'", "1", "1.5", "0"),
          "its number of outputs is 1.5; it takes a whole number from 0 to 300."},
         {"a type mode past the last", dialog("'Abs'", "1", "1", "99"), "its output type mode is '99'; " + modes},
@@ -289,10 +306,28 @@ TEST_F(PrimChecks, DialogMistakesAreRefusedByName) {
         {"a general-purpose output without a control block", block("GPOut", {"int8"}, 1, "[]"),
          "a GPOut block passes its signals to the hardware a control block generates; give the model a control "
          "block at its top level."},
+        {"a name of no type", add("'nonsense'"), "its output type is 'nonsense'" + types},
+        {"no bits", add("'sfix0'"), "its output type is 'sfix0'" + types},
+        {"a negative width", add("'ufix-3'"), "its output type is 'ufix-3'" + types},
+        {"a negative fraction written as a fraction", add("'sfix8_En-2'"), "its output type is 'sfix8_En-2'" + types},
+        {"a number", add("42"), "its output type is 42" + types},
+        {"a width beyond any number", add("'sfix99999999999_En15'"),
+         "its output type is 'sfix99999999999_En15'" + types},
+        {"a scale of no power of two", scaled,
+         "its output type scale is 3; it takes a power of two that multiplies the type's unit, such as 2^-3 or 4, or "
+         "none."},
+        {"an adder of no inputs", block("Add", {}, 1, "[]"),
+         "its output type mode is 4 'Inherit via internal rule'" + named},
+        {"a counter of no inputs and no settings", block("Counter", {}, 1, "[0 NaN 1]"),
+         "its output type mode is 4 'Inherit via internal rule'" + named},
+        {"a product in full precision of no inputs", block("Mult", {}, 1, "[]", "5"),
+         "its output type mode is 5 'Full precision'" + named},
     };
     for (const Row& r : rows) {
+        host.clearTranscript();
         auto m = build("model top FixedStep=1 StopTime=0\n" + r.model);
         EXPECT_EQ(errorOf([&] { m->run(); }), "top/P: Block 'top/P': " + r.error) << r.what;
+        EXPECT_TRUE(host.warnings().empty()) << r.what << ": " << host.transcript();
     }
 }
 

@@ -98,8 +98,9 @@ void initializeSizes(SimStruct* S) {
 
     if (!ssSetNumOutputPorts(S, 4)) return;
     dataType_t out;
-    if (!getDataTypeAndScale(S, -1, 0, 1, out) || out.inherit || out.floatType || out.isBoolean) {
-        ssSetErrorStatus(S, "Error in Output data format\n");
+    std::string why;
+    if (!getFixedPointOutputType(S, 0, 1, out, why)) {
+        setErrorFromText(S, ("Error in Output data format: " + why + "\n").c_str());
         out = dataType_t();
         out.width = 10;
         out.fractionBits = 8;

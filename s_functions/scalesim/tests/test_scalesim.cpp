@@ -76,8 +76,13 @@ TEST_F(Scalesim, DialogErrors) {
         std::string type;
         double factor;
         std::string error;
-    } rows[] = {{"nonsense", 1, "Error in Output data format\n"},
-                {"single", 1, "Error in Output data format\n"},
+    } rows[] = {{"nonsense", 1,
+                 "Error in Output data format: Block 'top/S': its output type is 'nonsense'; it takes a number type: "
+                 "fixed point of 1 to 2080 bits ('sfix16_En15', 'ufix8', 'sfix8_E2', 'fixdt(1,16,15)'), 'boolean', "
+                 "'int8' to 'uint32', 'single', 'double' or a float precision ('float24_m16').\n"},
+                {"single", 1,
+                 "Error in Output data format: Block 'top/S': its output type is 'single'; it takes a fixed-point "
+                 "type, such as 'sfix16_En8'.\n"},
                 {"sfix10_En8", 0, "The multiplication factor of 'top/S' must be a positive number."},
                 {"sfix10_En8", -2, "The multiplication factor of 'top/S' must be a positive number."}};
     for (const auto& row : rows) {

@@ -108,21 +108,20 @@ PPortInfo::PPortInfo(SimStruct* S, int port, bool input)
 
 // ---------------------------------------------------------------- the dialog's type
 
-bool getDataTypeAndScale(SimStruct* S, int modeIdx, int typeIdx, int scaleIdx, dataType_t& result) {
+void getDataTypeAndScale(SimStruct* S, int modeIdx, int typeIdx, int scaleIdx, dataType_t& result) {
     result = dataType_t();
     const int mode = modeIdx >= 0 ? getTypeMode(dialogParam(S, modeIdx)) : kExplicit;
     switch (mode) {
         case kExplicit: {
-            const fsdk::NumTypeSpec type = getTypeInfo(dialogParam(S, typeIdx), dialogParam(S, scaleIdx), ssGetPath(S));
+            const fsdk::NumTypeSpec type =
+                getTypeInfo(dialogParam(S, typeIdx), dialogParam(S, scaleIdx), ssGetPath(S), "output type");
             if (type.isFixed()) {
                 result.isSigned = type.isSigned();
                 result.width = type.fixedBits();
                 result.fractionBits = type.fracBits();
-            } else if (type.isFloat()) {
+            } else {
                 result.width = type.floatBits();
                 result.floatType = precisionOf(type, S);
-            } else {
-                return false;  // the name names no type
             }
             break;
         }
@@ -154,7 +153,19 @@ bool getDataTypeAndScale(SimStruct* S, int modeIdx, int typeIdx, int scaleIdx, d
             result.inherit = true;
             break;
     }
-    return true;
+}
+
+bool getFixedPointOutputType(SimStruct* S, int typeIdx, int scaleIdx, dataType_t& result, std::string& why) {
+    try {
+        getDataTypeAndScale(S, -1, typeIdx, scaleIdx, result);
+    } catch (const FENBAException& refusal) {
+        why = refusal.getMessage();
+        return false;
+    }
+    if (!result.floatType) return true;
+    why = parameterRefusal(ssGetPath(S), "output type", givenText(dialogParam(S, typeIdx)),
+                           "a fixed-point type, such as 'sfix16_En8'");
+    return false;
 }
 
 // ---------------------------------------------------------------- compiled type names

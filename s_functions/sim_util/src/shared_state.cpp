@@ -94,6 +94,12 @@ double getSignalsBlockFrequency(SimStruct*) {
 
 // ---------------------------------------------------------------- callbacks
 
+void refusePortCount(SimStruct* S, const mxArray* count, const char* ports, int limit) {
+    FENBA_showErrorMessage(
+        "PORT_NUMBER_PARAM_NOT_WHOLE",
+        {{"block", ssGetPath(S)}, {"ports", ports}, {"value", givenText(count)}, {"limit", std::to_string(limit)}});
+}
+
 bool checkPortDataTypesKnown(SimStruct* S) {
     bool known = true;
     for (int k = 0; k < ssGetNumInputPorts(S); ++k) known = known && ssGetInputPortDataType(S, k) >= 0;

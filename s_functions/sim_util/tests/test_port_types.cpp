@@ -251,8 +251,15 @@ TEST_F(PortTypes, DialogOutputTypes) {
         slhost::SingleBlock b("top/D", params);
         dataType_t t;
         t.width = 99;  // filled completely
-        EXPECT_EQ(getDataTypeAndScale(b.simStruct(), 3, 4, 5, t), r.ok);
-        if (!r.ok) continue;
+        if (!r.ok) {
+            EXPECT_EQ(raised([&] { getDataTypeAndScale(b.simStruct(), 3, 4, 5, t); }),
+                      std::string("Block 'top/D': its output type is ") + r.type +
+                          "; it takes a number type: fixed point of 1 to 2080 bits ('sfix16_En15', 'ufix8', "
+                          "'sfix8_E2', 'fixdt(1,16,15)'), 'boolean', 'int8' to 'uint32', 'single', 'double' or a "
+                          "float precision ('float24_m16').");
+            continue;
+        }
+        getDataTypeAndScale(b.simStruct(), 3, 4, 5, t);
         EXPECT_EQ(t.inherit, r.inherit);
         EXPECT_EQ(t.isBoolean, r.isBoolean);
         EXPECT_EQ(t.isSigned, r.isSigned);

@@ -35,10 +35,12 @@ void initializeSizes(SimStruct* S) {
     initFloatPrecisions(S);
     const mxArray* count = ssGetSFcnParam(S, 0);
     if (mxIsEmpty(count)) return ssSetErrorStatus(S, "Input number parameter must not be empty.");
-    const double inputs = mxGetScalar(count);
+    // A text is no count: 'a' would be read as the code of its letter.
+    const bool numeric = mxIsNumeric(count) || mxIsLogical(count);
+    const double inputs = numeric ? mxGetScalar(count) : 0.0;
     if (inputs < 0) return ssSetErrorStatus(S, "Input number parameter must not be negative.");
-    if (!std::isfinite(inputs) || inputs != std::floor(inputs) || inputs > MAX_PORT_WIRES)
-        return ssSetErrorStatus(S, "Input number parameter must be a whole number of inputs.");
+    if (!numeric || !std::isfinite(inputs) || inputs != std::floor(inputs) || inputs > MAX_PORT_WIRES)
+        refusePortCount(S, count, "inputs", MAX_PORT_WIRES);
     if (!ssSetNumInputPorts(S, static_cast<int>(inputs)) || !ssSetNumOutputPorts(S, 0)) return;
     for (int p = 0; p < static_cast<int>(inputs); ++p) {
         ssSetInputPortWidth(S, p, DYNAMICALLY_SIZED);

@@ -349,7 +349,11 @@ TEST_F(Wavetrace, ParameterErrors) {
         const char* error;
     } rows[] = {{"[]", "Input number parameter must not be empty."},
                 {"-1", "Input number parameter must not be negative."},
-                {"1.5", "Input number parameter must be a whole number of inputs."}};
+                {"1.5", "Block 'top/W': its number of inputs is 1.5; it takes a whole number from 0 to 8192."},
+                {"NaN", "Block 'top/W': its number of inputs is nan; it takes a whole number from 0 to 8192."},
+                {"8193", "Block 'top/W': its number of inputs is 8193; it takes a whole number from 0 to 8192."},
+                // A text is no count, not the code of its letter.
+                {"'a'", "Block 'top/W': its number of inputs is 'a'; it takes a whole number from 0 to 8192."}};
     for (const auto& row : rows) {
         auto m = build("model top FixedStep=1\nblock top/W S-Function FunctionName='wavetrace' Parameters={" +
                        std::string(row.parameter) + "}\n");

@@ -39,6 +39,20 @@ std::string numberText(double v);
 // class in brackets ("[cell]").
 std::string valueText(const mxArray* array);
 
+// A value as a message names what the user gave: a text in quotes
+// ('two'), an empty array "[]", anything else as valueText shows it.
+std::string givenText(const mxArray* array);
+
+// A value the block cannot take is the user's mistake: an error naming the
+// block, the parameter, the value as given (givenText, numberText) and what
+// the block takes:
+//   PARAMETER_NOT_ALLOWED       "block", "parameter", "value", "allowed"
+[[noreturn]] void refuseParameter(const std::string& block, const std::string& parameter, const std::string& value,
+                                  const std::string& allowed);
+// That message's text, for an S-function that sets it as its error status.
+std::string parameterRefusal(const std::string& block, const std::string& parameter, const std::string& value,
+                             const std::string& allowed);
+
 // The position of `value` among `choices`, compared without regard to case.
 // A value that is none of them is the user's mistake, an error naming the
 // block, the parameter, the value and the choices:
@@ -139,18 +153,23 @@ int getTypeMode(const mxArray* param);
 // The type mode of `block`'s dialog parameter; one that is none of them
 // raises TYPE_MODE_NOT_A_CHOICE ("block", "value", "choices").
 int requireTypeMode(const std::string& block, const mxArray* param);
+// A type mode as messages name it: its number and label ("4 'Inherit via
+// internal rule'").
+std::string typeModeText(int mode);
 
-// The number type a type parameter and a scale parameter describe, or an
-// invalid type. The type is a text: a Simulink name ("sfix16_En15",
+// The number type a type parameter and a scale parameter describe. The
+// type is a text: a Simulink name ("sfix16_En15",
 // "ufix8_E2", "int16", "boolean", "single", "double"), a float precision
 // "float<width>_m<fraction bits>", a wide name (setWideTypeName),
 // "fixdt(signed, word length, fraction length)", or a name the float
 // precision lookup knows (TPrimBlock::setFloatPrecisionLookupFunction). The scale, when given and
-// not empty, is a positive power of two that multiplies the type's unit:
-// 2^-3 adds three fraction bits. `path` names the block in the warning
-// given for a type that names none or a scale that is no power of two
-// (UNKNOWN_TYPE_NAME, "block", "type").
-fsdk::NumTypeSpec getTypeInfo(const mxArray* typeParam, const mxArray* scaleParam, const std::string& path);
+// not empty, is a positive power of two that multiplies a fixed-point
+// type's unit: 2^-3 adds three fraction bits. A type that names none, or a
+// scale that is no such power, is the user's mistake: PARAMETER_NOT_ALLOWED
+// (refuseParameter) naming the block `path`, the parameter `parameter` (or
+// its scale), the value given and what it takes.
+fsdk::NumTypeSpec getTypeInfo(const mxArray* typeParam, const mxArray* scaleParam, const std::string& path,
+                              const std::string& parameter);
 // The type a text names (the type forms of getTypeInfo), or an invalid type.
 fsdk::NumTypeSpec parseTypeName(const std::string& name);
 

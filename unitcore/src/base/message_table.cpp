@@ -167,6 +167,7 @@ const std::vector<MessageTemplate> kTable = {
     {"BLOCK_PARAMETER_NOT_FOUND", "Block '%block%' has no parameter '%parameter%'."},
     {"BLOCK_PARAMETER_INVALID", "Block '%block%': the parameter '%parameter%' ('%value%') is not valid here."},
     {"PARAMETER_NOT_A_CHOICE", "Block '%block%': its %parameter% is '%value%'; it takes %choices%."},
+    {"PARAMETER_NOT_ALLOWED", "Block '%block%': its %parameter% is %value%; it takes %allowed%."},
     {"TYPE_MODE_NOT_A_CHOICE",
      "Block '%block%': its output type mode is '%value%'; it takes one of the modes %choices%, as the number or the "
      "name."},
@@ -181,7 +182,6 @@ const std::vector<MessageTemplate> kTable = {
     {"ADDER_INPUTS_MISMATCH",
      "Block '%block%': its nInputs is %nInputs% and its value is '%value%'; the first element of value must be the "
      "number of inputs."},
-    {"UNKNOWN_TYPE_NAME", "Block '%block%': '%type%' names no number type."},
     {"UNKNOWN_PRIMITIVE_TYPE", "Block '%block%': '%primitive%' is no primitive block type."},
     {"PRIMITIVE_NOT_GENERATED",
      "Block '%block%': a %primitive% block has no hardware to generate, so the model's hardware is not generated."},

@@ -160,7 +160,7 @@ PWorkPtr createDualMemWork(SimStruct* S, PBlockPortInfo& blkParam) {
     const std::size_t inputs = blkParam.inputs.size();
     if (blkParam.outputs.size() != 2 || (inputs != 4 && inputs != 6)) return nullptr;
     POperatorInfo::initializeClass();
-    POperatorArrayInit contents(readMatrixParam(S, kValueParam), blkParam.outputs[0].dataType);
+    POperatorArrayInit contents(readMatrixParam(S, kValueParam), blkParam.outputs[0].dataType, ssGetPath(S));
     const int depth = static_cast<int>(checkedTableShape(contents.matrix()).depth);
     const std::size_t count = contents.matrix().count();
 

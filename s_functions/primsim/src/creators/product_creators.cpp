@@ -173,7 +173,7 @@ PWorkPtr createConstMultWork(SimStruct* S, PBlockPortInfo& b) {
                                          : std::make_unique<simulation::VarFloatType>(
                                                "tmpFloat", 11, inType(b, 0).width + spanOf(constants) + 1, true);
     POperatorInfo::initializeClass();
-    POperatorArrayInit re(constants, out);
+    POperatorArrayInit re(constants, out, ssGetPath(S));
     if (temporary)
         re.m_outTypes.push_back(temporary.get());
     else

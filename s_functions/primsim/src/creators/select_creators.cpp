@@ -26,7 +26,7 @@ bool complexOutput(const PBlockPortInfo& b) { return b.outputs[0].complexity == 
 // parameter.
 POperatorArrayInit arrayOperator(SimStruct* S, const PBlockPortInfo& b) {
     POperatorInfo::initializeClass();
-    POperatorArrayInit d(readMatrixParam(S, kValueParam), b.outputs[0].dataType);
+    POperatorArrayInit d(readMatrixParam(S, kValueParam), b.outputs[0].dataType, ssGetPath(S));
     d.m_outTypes.push_back(&simulation::WideFixedType::legacy);
     return d;
 }

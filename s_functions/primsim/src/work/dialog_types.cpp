@@ -36,7 +36,7 @@ PDialogDataTypeInfo::PDialogDataTypeInfo(SimStruct* S) {
             return;
     }
     dataType_t t;
-    if (!getDataTypeAndScale(S, 3, 4, 5, t)) return;
+    getDataTypeAndScale(S, 3, 4, 5, t);
     mMode = kFixed;
     mDataType = t.floatType ? std::make_unique<PDataType>(t.floatType)
                             : std::make_unique<PDataType>(t.width, t.fractionBits, t.isSigned, t.isBoolean);

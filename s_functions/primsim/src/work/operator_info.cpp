@@ -5,10 +5,13 @@
 
 #include <sim_util/float_precisions.h>
 
+#include <sfuncbase/params.h>
 #include <unitcore/messages.h>
 #include <unitcore/numeric.h>
 
 #include <cmath>
+#include <string>
+#include <utility>
 
 namespace {
 
@@ -40,7 +43,8 @@ const simulation::VarType* POperatorInfo::vTypeFor(const PDataType& type, int fl
     return (flags & kFixedLegacy) ? &simulation::WideFixedType::legacy : nullptr;
 }
 
-InitParamToWideTypedFormat::InitParamToWideTypedFormat(const PDataType& type) : mType(type) {
+InitParamToWideTypedFormat::InitParamToWideTypedFormat(const PDataType& type, std::string block)
+    : mType(type), mBlock(std::move(block)) {
     if (type.isFloat() && !type.isSingle() && !type.isDouble()) {
         mFloat = std::make_unique<simulation::VarFloatRef>(type.floatType);
         mDouble = std::make_unique<simulation::DoubleRef>(&simulation::SysDoubleType::builtIn);
@@ -48,7 +52,7 @@ InitParamToWideTypedFormat::InitParamToWideTypedFormat(const PDataType& type) : 
 }
 
 InitParamToWideTypedFormat::InitParamToWideTypedFormat(const InitParamToWideTypedFormat& other)
-    : InitParamToWideTypedFormat(other.mType) {
+    : InitParamToWideTypedFormat(other.mType, other.mBlock) {
     OwnedWide::operator=(other);
     mParam = other.mParam;
 }
@@ -81,18 +85,18 @@ void InitParamToWideTypedFormat::roundSatArray(std::size_t k, bool imag) {
         setSPType(simulation::SPT_FIXED);
         roundSatWideTypedFormat(*this, mType.width, mType.hasSignedRange());
     } else {
-        const double dVal = std::isnan(v) ? 0.0 : v;
-        if (!std::isfinite(dVal))
-            umbrel_assert_handler_remedy("finite(dVal)", kSource, __LINE__, __PRETTY_FUNCTION__,
-                                         "Infinite constant value",
-                                         "Give the block finite values: an infinity has no word of its fixed-point "
-                                         "type.");
-        roundSatDoubleToWideTypedFormat(dVal, mType.width, mType.fractionBits, mType.hasSignedRange(), *this);
+        if (std::isinf(v))
+            refuseParameter(mBlock, "value",
+                            std::string(v < 0 ? "-Inf" : "Inf") + " (element " + std::to_string(k + 1) +
+                                (imag ? ", its imaginary part" : "") + ")",
+                            "finite numbers: an infinity has no word of the fixed-point type it is stored in");
+        roundSatDoubleToWideTypedFormat(std::isnan(v) ? 0.0 : v, mType.width, mType.fractionBits,
+                                        mType.hasSignedRange(), *this);
     }
 }
 
-POperatorArrayInit::POperatorArrayInit(MatrixParam param, const PDataType& type)
-    : mParam(std::move(param)), mConvert(type) {
+POperatorArrayInit::POperatorArrayInit(MatrixParam param, const PDataType& type, std::string block)
+    : mParam(std::move(param)), mConvert(type, std::move(block)) {
     mConvert.setMatrixParam(&mParam);
 }
 

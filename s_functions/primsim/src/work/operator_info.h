@@ -22,6 +22,7 @@
 #include <simulation/execution_ops.h>
 
 #include <memory>
+#include <string>
 
 class POperatorInfo : public simulation::OperatorInfo {
 public:
@@ -54,17 +55,21 @@ private:
 // check), encoded as the port's float.
 class InitParamToWideTypedFormat : public OwnedWide {
 public:
-    explicit InitParamToWideTypedFormat(const PDataType& type);
+    // `block` names the block whose dialog value is converted.
+    InitParamToWideTypedFormat(const PDataType& type, std::string block);
     InitParamToWideTypedFormat(const InitParamToWideTypedFormat& other);
     InitParamToWideTypedFormat& operator=(const InitParamToWideTypedFormat&) = delete;
 
     // Not owned; nothing is converted without one.
     void setMatrixParam(const MatrixParam* param) { mParam = param; }
-    // The value becomes element k (its imaginary part with `imag`).
+    // The value becomes element k (its imaginary part with `imag`). An
+    // infinity for a fixed-point port, which has no word for it, is the
+    // user's mistake (PARAMETER_NOT_ALLOWED for the block's "value").
     void roundSatArray(std::size_t k, bool imag);
 
 private:
     PDataType mType;
+    std::string mBlock;
     // Variable-precision float ports only: the double goes in through these.
     std::unique_ptr<simulation::VarFloatRef> mFloat;
     std::unique_ptr<simulation::DoubleRef> mDouble;
@@ -75,7 +80,8 @@ private:
 // dialog array in the output port's format.
 class POperatorArrayInit : public POperatorInfo {
 public:
-    POperatorArrayInit(MatrixParam param, const PDataType& type);
+    // `block` names the block the dialog array is the value of.
+    POperatorArrayInit(MatrixParam param, const PDataType& type, std::string block);
     POperatorArrayInit(const POperatorArrayInit& other);
     POperatorArrayInit& operator=(const POperatorArrayInit&) = delete;
 

@@ -94,11 +94,17 @@ struct dataType_t {
 
 // Reads the dialog's output type from the type-mode parameter `modeIdx`
 // (negative: none, as mode 0), the type parameter `typeIdx` and the scale
-// parameter `scaleIdx` into `result`. False when mode 0 names no type
-// (sfuncbase has warned about the name); true otherwise. Mode 7 reads the
-// block parameter "floatPrecision". Errors: COULD_NOT_CONVERT_TYPE_STRING_DATA,
-// SPECIFY_UNSUPPORTED_FLOAT_TYPE {block, width, frac}.
-bool getDataTypeAndScale(SimStruct* S, int modeIdx, int typeIdx, int scaleIdx, dataType_t& result);
+// parameter `scaleIdx` into `result`. Mode 7 reads the block parameter
+// "floatPrecision". Errors: mode 0 with a type or scale that names no type,
+// getTypeInfo's PARAMETER_NOT_ALLOWED for the "output type" (or its
+// scale); COULD_NOT_CONVERT_TYPE_STRING_DATA, SPECIFY_UNSUPPORTED_FLOAT_TYPE
+// {block, width, frac}.
+void getDataTypeAndScale(SimStruct* S, int modeIdx, int typeIdx, int scaleIdx, dataType_t& result);
+// The output type of dialog parameters `typeIdx` and `scaleIdx` (a type
+// without a mode), as blocks that compute in fixed point take it. False
+// when it is no fixed-point type, with `why` the refusal naming the block,
+// the output type as given and what it takes.
+bool getFixedPointOutputType(SimStruct* S, int typeIdx, int scaleIdx, dataType_t& result, std::string& why);
 
 // The type a compiled port's data-type name describes, in `result` (width,
 // fraction bits, signedness, boolean and float precision; inherit, the

@@ -105,6 +105,12 @@ mexhost::ArrayPtr findSignalsBlock(const char* suffix);
 // The "freq" parameter of the model's Signals block, or -1.0 without one.
 double getSignalsBlockFrequency(SimStruct* S);
 
+// A number of ports of dialog parameter `count` that is no whole number up
+// to `limit` (a text, a fraction, no number): the error naming the block,
+// the count ("inputs", "outputs"), the value given and what it takes,
+//   PORT_NUMBER_PARAM_NOT_WHOLE {block, ports, value, limit}.
+[[noreturn]] void refusePortCount(SimStruct* S, const mxArray* count, const char* ports, int limit);
+
 // False, with the error status "Unable to determine data types for some
 // ports, cannot continue.", when a port has no data type yet.
 bool checkPortDataTypesKnown(SimStruct* S);
@@ -115,16 +121,16 @@ void setErrorFromException(SimStruct* S, const FENBAException& e);
 // The same for any other exception that reaches a callback.
 void setErrorFromText(SimStruct* S, const char* text);
 
-// The object a block keeps in its first work entry, taken back with the
-// entry cleared; null when there is none. The engine terminates every block
-// whose sizes ran, started or not, and sizes that stopped early (a port
-// count refused) declared no work entry.
+// The object a block keeps in its work entry `entry` (the first unless
+// told), taken back with the entry cleared; null when there is none. The
+// engine terminates every block whose sizes ran, started or not, and sizes
+// that stopped early (a port count refused) declared no work entry.
 template <class T>
-std::unique_ptr<T> takeWorkObject(SimStruct* S) {
+std::unique_ptr<T> takeWorkObject(SimStruct* S, int entry = 0) {
     void** work = ssGetPWork(S);
-    if (!work) return nullptr;
-    std::unique_ptr<T> object(static_cast<T*>(work[0]));
-    work[0] = nullptr;
+    if (!work || entry >= ssGetNumPWork(S)) return nullptr;
+    std::unique_ptr<T> object(static_cast<T*>(work[entry]));
+    work[entry] = nullptr;
     return object;
 }
 
