@@ -51,13 +51,10 @@ private:
 namespace unitcore {
 
 // A failed internal check. Parameters: "cond", "file", "line", "func", "msg"
-// (an absent condition or message is empty). A check that a user's block
-// can fail adds "remedy", a line after the check's text saying what to
-// change.
+// (an absent condition or message is empty).
 class AssertionFailure : public FENBAException {
 public:
-    AssertionFailure(const char* condition, const char* file, unsigned line, const char* function, const char* message,
-                     const std::string& remedy = "");
+    AssertionFailure(const char* condition, const char* file, unsigned line, const char* function, const char* message);
     ~AssertionFailure() override;
     [[noreturn]] void raise() const override;
 };
@@ -132,10 +129,6 @@ void FENBA_showWarningMessageNoLookup(const std::string& text);
 // and message may be null.
 [[noreturn]] void umbrel_assert_handler(const char* condition, const char* file, unsigned line, const char* function,
                                         const char* message);
-// The same for a check a user's block can fail: its text is followed by a
-// line saying what to change.
-[[noreturn]] void umbrel_assert_handler_remedy(const char* condition, const char* file, unsigned line,
-                                               const char* function, const char* message, const std::string& remedy);
 
 // Routes the restriction handlers of the simulation engine and of the design
 // kit to umbrel_assert_handler. Done when the layer loads; callers repeat it

@@ -41,19 +41,12 @@ FENBAException::Params assertionParams(const char* condition, const char* file, 
             {"msg", message ? message : ""}};
 }
 
-FENBAException::Params withRemedy(FENBAException::Params params, const std::string& remedy) {
-    if (!remedy.empty()) params["remedy"] = remedy;
-    return params;
-}
-
 }  // namespace
 
 AssertionFailure::AssertionFailure(const char* condition, const char* file, unsigned line, const char* function,
-                                   const char* message, const std::string& remedy)
-    : FENBAException("INTERNAL_ASSERTION",
-                     withRemedy(assertionParams(condition, file, line, function, message), remedy),
-                     formatMessage("INTERNAL_ASSERTION", assertionParams(condition, file, line, function, message)) +
-                         (remedy.empty() ? "" : "\n" + remedy)) {}
+                                   const char* message)
+    : FENBAException("INTERNAL_ASSERTION", assertionParams(condition, file, line, function, message),
+                     formatMessage("INTERNAL_ASSERTION", assertionParams(condition, file, line, function, message))) {}
 
 AssertionFailure::~AssertionFailure() = default;
 
@@ -186,11 +179,6 @@ void FENBA_showWarningMessageNoLookup(const std::string& text) { showMessage(FEN
 void umbrel_assert_handler(const char* condition, const char* file, unsigned line, const char* function,
                            const char* message) {
     raiseError(unitcore::AssertionFailure(condition, file, line, function, message));
-}
-
-void umbrel_assert_handler_remedy(const char* condition, const char* file, unsigned line, const char* function,
-                                  const char* message, const std::string& remedy) {
-    raiseError(unitcore::AssertionFailure(condition, file, line, function, message, remedy));
 }
 
 void umbrel_error_printf(const char* format, ...) {
