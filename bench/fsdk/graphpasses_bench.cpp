@@ -19,8 +19,8 @@
 // all of it on 10^5 blocks beside a run on 10^4, three times, with the
 // counter "ratio_per_block_vs_1e4", its cost per block over the smaller
 // run's, and its target. BM_WholeSequenceGuard, the growth guard's
-// (scripts/growth.sh): all of it on 2,500 and 20,000 blocks, alternately,
-// "ratio_per_block_growth_x8" against 1.25 per doubling.
+// (scripts/growth.sh): all of it on 2,500 to 20,000 blocks, the cost per
+// block at each doubling of the size against 1.25.
 #include <benchmark/benchmark.h>
 
 #include "bench_support.h"
@@ -264,21 +264,35 @@ void BM_WholeSequenceAtScale(benchmark::State& state) {
     state.counters["messages"] = run.messages;
 }
 
-// Small enough for every test run: the sizes eight times apart, so that a
-// cost per block that grows with the size shows well above the noise, and
-// timed in processor seconds.
+// Small enough for every test run: the sizes of the growth guard, each
+// twice the one before. A cost per block that grows with the size shows in
+// the doubling it grows most at, not spread over all of them.
+constexpr int kGuardSizes[] = {2500, 5000, 10000, 20000};
+constexpr int kGuardLargest = kGuardSizes[std::size(kGuardSizes) - 1];
+
+// Each repetition runs every size on fresh designs, interleaved, the smaller
+// ones as many times more as they are smaller, so that each size is timed
+// over about the same processor seconds; a size's cost per block is the
+// least of its runs, as another process's load only ever adds to it. The
+// counters "ratio_per_block_growth_x2_<n>", the cost per block at 2n blocks
+// over that at n, each against 1.25.
 void BM_WholeSequenceGuard(benchmark::State& state) {
-    const int small = 2500, large = 20000;
-    state.counters["target_per_block_growth_x8"] = kPerBlockGrowthX2 * kPerBlockGrowthX2 * kPerBlockGrowthX2;
-    Run smallRun, largeRun;
-    double smallSeconds = 0, largeSeconds = 0;
+    constexpr std::size_t kSizes = std::size(kGuardSizes);
+    const auto name = [](std::size_t k) { return "per_block_growth_x2_" + std::to_string(kGuardSizes[k]); };
+    for (std::size_t k = 0; k + 1 < kSizes; ++k) state.counters["target_" + name(k)] = kPerBlockGrowthX2;
+    std::vector<double> best(kSizes, 0.0);
     for (auto _ : state) {
-        secondsOfRun(small / kBlocksPerCell, true, smallRun);
-        secondsOfRun(large / kBlocksPerCell, true, largeRun);
-        smallSeconds += smallRun.cpuSeconds;
-        largeSeconds += largeRun.cpuSeconds;
+        std::fill(best.begin(), best.end(), 0.0);
+        for (int round = 0; round < kGuardLargest / kGuardSizes[0]; ++round)
+            for (std::size_t k = 0; k < kSizes; ++k) {
+                if (round >= kGuardLargest / kGuardSizes[k]) continue;
+                Run run;
+                secondsOfRun(kGuardSizes[k] / kBlocksPerCell, true, run);
+                const double perBlock = run.cpuSeconds / run.blocks;
+                if (best[k] == 0.0 || perBlock < best[k]) best[k] = perBlock;
+            }
     }
-    state.counters["ratio_per_block_growth_x8"] = (largeSeconds / largeRun.blocks) / (smallSeconds / smallRun.blocks);
+    for (std::size_t k = 0; k + 1 < kSizes; ++k) state.counters["ratio_" + name(k)] = best[k + 1] / best[k];
 }
 
 BENCHMARK(BM_StructuralPasses)->Arg(10000)->Arg(20000)->Arg(40000)->Unit(benchmark::kMillisecond)->Iterations(3);
@@ -288,6 +302,6 @@ BENCHMARK(BM_WholeSequenceAtScale)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1)
     ->Repetitions(simbench::kVerdictRepetitions);
-BENCHMARK(BM_WholeSequenceGuard)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5);
+BENCHMARK(BM_WholeSequenceGuard)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(7);
 
 }  // namespace

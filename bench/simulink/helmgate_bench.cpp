@@ -11,9 +11,10 @@
 // a chain of primitives (adders and sample delays between a general-purpose
 // input and output): HardwareGenerationGrowth, 8,000 primitives beside
 // 2,000 over 1,040 steps, "ratio_growth_x4" their processor seconds against
-// its target (5); HardwareGenerationGuard, the growth guard's
-// (scripts/growth.sh), the same on 1,000 and 4,000 primitives over 10 steps,
-// where the start weighs most.
+// its target (4.6; linear is 4), with the start's and the steps' own
+// ratios beside it; HardwareGenerationGuard, the growth guard's
+// (scripts/growth.sh), the start and the steps of 1,000 and 4,000
+// primitives over 300 steps, each against its own target.
 #include "slhost/model.h"
 
 #include <mexhost/host.hpp>
@@ -25,6 +26,7 @@
 #include <sys/wait.h>
 
 #include <unistd.h>
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <ctime>
@@ -242,21 +244,36 @@ std::string chainModel(int primitives, int steps, const std::string& rtl) {
            from + ":1 -> top/DUT/GPOut:1\nline top/DUT/GPOut:1 -> top/DUT/Out1:1\n";
 }
 
-// The processor seconds of a whole run of the chain, its files written into
-// a folder of its own; a run that fails, or writes no design, says so in
-// `error`.
-double generationSeconds(mexhost::Host& host, int primitives, int steps, std::string& error) {
+// The processor seconds of a run of the chain, its files written into a
+// folder of its own: the start (compile and start, where the control block
+// generates the design and its test bench) and the steps (with the end of
+// the run, which closes the records the steps wrote) apart.
+struct RunSeconds {
+    double start = 0;
+    double steps = 0;
+};
+
+double processorSeconds(std::clock_t since) { return static_cast<double>(std::clock() - since) / CLOCKS_PER_SEC; }
+
+// A run that fails, or writes no design, says so in `error`.
+RunSeconds generationSeconds(mexhost::Host& host, int primitives, int steps, std::string& error) {
     const std::filesystem::path rtl = std::filesystem::temp_directory_path() /
                                       ("helmgate_chain_" + std::to_string(getpid()) + "_" + std::to_string(primitives));
     slhost::Options options;
     options.sfunctionPath = {SFUNCTION_DIR, PRIMSIM_DIR};
-    double seconds = 0;
+    RunSeconds seconds;
     try {
         std::unique_ptr<slhost::Model> model =
             slhost::parseModel(host, chainModel(primitives, steps, rtl.string()), options);
-        const std::clock_t start = std::clock();
-        model->run();
-        seconds = static_cast<double>(std::clock() - start) / CLOCKS_PER_SEC;
+        std::clock_t since = std::clock();
+        model->compile();
+        model->start();
+        seconds.start = processorSeconds(since);
+        since = std::clock();
+        while (model->step()) {
+        }
+        model->terminate();
+        seconds.steps = processorSeconds(since);
         if (!std::filesystem::exists(rtl / "_top_DUT_" / "top_DUT.vhd")) error = "the run wrote no design";
     } catch (const std::exception& e) {
         error = "the run failed: " + std::string(e.what());
@@ -268,27 +285,64 @@ double generationSeconds(mexhost::Host& host, int primitives, int steps, std::st
 
 // Arguments: the primitives of the larger chain, the steps. The larger chain
 // beside the smaller (four times shorter), alternately, in processor
-// seconds.
+// seconds: the whole run against its target ("growth_x4"), and beside it
+// the start and the steps alone.
 void HardwareGenerationGrowth(benchmark::State& state) {
     const int large = static_cast<int>(state.range(0)), small = large / 4, steps = static_cast<int>(state.range(1));
     mexhost::Host host;
-    state.counters["target_growth_x4"] = 5;
-    double smallTotal = 0, largeTotal = 0;
+    state.counters["target_growth_x4"] = 4.6;
+    RunSeconds smallTotal, largeTotal;
     for (auto _ : state) {
         std::string error;
-        smallTotal += generationSeconds(host, small, steps, error);
-        const double t = error.empty() ? generationSeconds(host, large, steps, error) : 0;
+        const RunSeconds s = generationSeconds(host, small, steps, error);
+        const RunSeconds l = error.empty() ? generationSeconds(host, large, steps, error) : RunSeconds();
         if (!error.empty()) {
             state.SkipWithError(error.c_str());
             return;
         }
-        largeTotal += t;
-        state.SetIterationTime(t);
+        smallTotal.start += s.start;
+        smallTotal.steps += s.steps;
+        largeTotal.start += l.start;
+        largeTotal.steps += l.steps;
+        state.SetIterationTime(l.start + l.steps);
     }
-    state.counters["ratio_growth_x4"] = largeTotal / smallTotal;
+    state.counters["ratio_growth_x4"] = (largeTotal.start + largeTotal.steps) / (smallTotal.start + smallTotal.steps);
+    state.counters["start_growth_x4"] = largeTotal.start / smallTotal.start;
+    state.counters["steps_growth_x4"] = largeTotal.steps / smallTotal.steps;
 }
 
-void HardwareGenerationGuard(benchmark::State& state) { HardwareGenerationGrowth(state); }
+// The growth guard's (scripts/growth.sh): 1,000 and 4,000 primitives over
+// 300 steps, where the steps weigh about a third of a run. Each repetition
+// runs both sizes twice, alternately, and takes for each size the least
+// start and the least steps of its runs, as another process's load only
+// ever adds to them. "ratio_start_growth_x4" and "ratio_steps_growth_x4",
+// each against 6.25: a cost per primitive that grows by 1.25 at each
+// doubling.
+void HardwareGenerationGuard(benchmark::State& state) {
+    const int sizes[] = {1000, 4000};
+    const int steps = 300, runs = 2;
+    mexhost::Host host;
+    state.counters["target_start_growth_x4"] = 6.25;
+    state.counters["target_steps_growth_x4"] = 6.25;
+    RunSeconds least[2];
+    for (auto _ : state) {
+        for (RunSeconds& l : least) l = RunSeconds();
+        for (int round = 0; round < runs; ++round)
+            for (int k = 0; k < 2; ++k) {
+                std::string error;
+                const RunSeconds r = generationSeconds(host, sizes[k], steps, error);
+                if (!error.empty()) {
+                    state.SkipWithError(error.c_str());
+                    return;
+                }
+                least[k].start = round == 0 ? r.start : std::min(least[k].start, r.start);
+                least[k].steps = round == 0 ? r.steps : std::min(least[k].steps, r.steps);
+            }
+        state.SetIterationTime(least[1].start + least[1].steps);
+    }
+    state.counters["ratio_start_growth_x4"] = least[1].start / least[0].start;
+    state.counters["ratio_steps_growth_x4"] = least[1].steps / least[0].steps;
+}
 
 BENCHMARK(ControlBlockStart)->Arg(1000)->Arg(20000)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(2);
 BENCHMARK(ControlBlockStartGrowth)
@@ -302,11 +356,6 @@ BENCHMARK(HardwareGenerationGrowth)
     ->UseManualTime()
     ->Iterations(1)
     ->Repetitions(simbench::kVerdictRepetitions);
-BENCHMARK(HardwareGenerationGuard)
-    ->Args({4000, 10})
-    ->Unit(benchmark::kMillisecond)
-    ->UseManualTime()
-    ->Iterations(1)
-    ->Repetitions(5);
+BENCHMARK(HardwareGenerationGuard)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1)->Repetitions(5);
 
 }  // namespace
