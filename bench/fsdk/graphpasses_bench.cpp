@@ -270,29 +270,33 @@ void BM_WholeSequenceAtScale(benchmark::State& state) {
 constexpr int kGuardSizes[] = {2500, 5000, 10000, 20000};
 constexpr int kGuardLargest = kGuardSizes[std::size(kGuardSizes) - 1];
 
-// Each repetition runs every size on fresh designs, interleaved, the smaller
-// ones as many times more as they are smaller, so that each size is timed
-// over about the same processor seconds; a size's cost per block is the
-// least of its runs, as another process's load only ever adds to it. The
-// counters "ratio_per_block_growth_x2_<n>", the cost per block at 2n blocks
-// over that at n, each against 1.25.
+// A sample of a size is the cost per block of as many runs on fresh designs
+// as it is smaller than the largest, so that every sample takes about the
+// same processor seconds. Each repetition takes two samples of every size,
+// interleaved, and keeps each size's lesser one, as another process's load
+// only ever adds to a sample. The counters
+// "ratio_per_block_growth_x2_<n>", the cost per block at 2n blocks over that
+// at n, each against 1.25.
 void BM_WholeSequenceGuard(benchmark::State& state) {
     constexpr std::size_t kSizes = std::size(kGuardSizes);
+    constexpr int kSamples = 2;
     const auto name = [](std::size_t k) { return "per_block_growth_x2_" + std::to_string(kGuardSizes[k]); };
     for (std::size_t k = 0; k + 1 < kSizes; ++k) state.counters["target_" + name(k)] = kPerBlockGrowthX2;
-    std::vector<double> best(kSizes, 0.0);
+    std::vector<double> least(kSizes);
     for (auto _ : state) {
-        std::fill(best.begin(), best.end(), 0.0);
-        for (int round = 0; round < kGuardLargest / kGuardSizes[0]; ++round)
+        for (int sample = 0; sample < kSamples; ++sample)
             for (std::size_t k = 0; k < kSizes; ++k) {
-                if (round >= kGuardLargest / kGuardSizes[k]) continue;
-                Run run;
-                secondsOfRun(kGuardSizes[k] / kBlocksPerCell, true, run);
-                const double perBlock = run.cpuSeconds / run.blocks;
-                if (best[k] == 0.0 || perBlock < best[k]) best[k] = perBlock;
+                double seconds = 0, blocks = 0;
+                for (int r = 0; r < kGuardLargest / kGuardSizes[k]; ++r) {
+                    Run run;
+                    secondsOfRun(kGuardSizes[k] / kBlocksPerCell, true, run);
+                    seconds += run.cpuSeconds;
+                    blocks += run.blocks;
+                }
+                least[k] = sample == 0 ? seconds / blocks : std::min(least[k], seconds / blocks);
             }
     }
-    for (std::size_t k = 0; k + 1 < kSizes; ++k) state.counters["ratio_" + name(k)] = best[k + 1] / best[k];
+    for (std::size_t k = 0; k + 1 < kSizes; ++k) state.counters["ratio_" + name(k)] = least[k + 1] / least[k];
 }
 
 BENCHMARK(BM_StructuralPasses)->Arg(10000)->Arg(20000)->Arg(40000)->Unit(benchmark::kMillisecond)->Iterations(3);
@@ -302,6 +306,6 @@ BENCHMARK(BM_WholeSequenceAtScale)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1)
     ->Repetitions(simbench::kVerdictRepetitions);
-BENCHMARK(BM_WholeSequenceGuard)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(7);
+BENCHMARK(BM_WholeSequenceGuard)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5);
 
 }  // namespace
