@@ -11,10 +11,10 @@
 // a chain of primitives (adders and sample delays between a general-purpose
 // input and output): HardwareGenerationGrowth, 8,000 primitives beside
 // 2,000 over 1,040 steps, "ratio_growth_x4" their processor seconds against
-// its target (4.6; linear is 4), with the start's and the steps' own
-// ratios beside it; HardwareGenerationGuard, the growth guard's
-// (scripts/growth.sh), the start and the steps of 1,000 and 4,000
-// primitives over 300 steps, each against its own target.
+// its target (4.6; linear is 4), with the start's, the steps' and the
+// end's own ratios beside it; HardwareGenerationGuard, the growth guard's
+// (scripts/growth.sh), the start, the cost of a step and the end of 1,000
+// and 4,000 primitives, each against its own target.
 #include "slhost/model.h"
 
 #include <mexhost/host.hpp>
@@ -246,11 +246,13 @@ std::string chainModel(int primitives, int steps, const std::string& rtl) {
 
 // The processor seconds of a run of the chain, its files written into a
 // folder of its own: the start (compile and start, where the control block
-// generates the design and its test bench) and the steps (with the end of
-// the run, which closes the records the steps wrote) apart.
+// generates the design and its test bench), the steps, and the end (where
+// the records close and the design is let go) apart.
 struct RunSeconds {
     double start = 0;
     double steps = 0;
+    double end = 0;
+    double whole() const { return start + steps + end; }
 };
 
 double processorSeconds(std::clock_t since) { return static_cast<double>(std::clock() - since) / CLOCKS_PER_SEC; }
@@ -272,8 +274,10 @@ RunSeconds generationSeconds(mexhost::Host& host, int primitives, int steps, std
         since = std::clock();
         while (model->step()) {
         }
-        model->terminate();
         seconds.steps = processorSeconds(since);
+        since = std::clock();
+        model->terminate();
+        seconds.end = processorSeconds(since);
         if (!std::filesystem::exists(rtl / "_top_DUT_" / "top_DUT.vhd")) error = "the run wrote no design";
     } catch (const std::exception& e) {
         error = "the run failed: " + std::string(e.what());
@@ -286,7 +290,7 @@ RunSeconds generationSeconds(mexhost::Host& host, int primitives, int steps, std
 // Arguments: the primitives of the larger chain, the steps. The larger chain
 // beside the smaller (four times shorter), alternately, in processor
 // seconds: the whole run against its target ("growth_x4"), and beside it
-// the start and the steps alone.
+// the start, the steps and the end alone.
 void HardwareGenerationGrowth(benchmark::State& state) {
     const int large = static_cast<int>(state.range(0)), small = large / 4, steps = static_cast<int>(state.range(1));
     mexhost::Host host;
@@ -300,48 +304,56 @@ void HardwareGenerationGrowth(benchmark::State& state) {
             state.SkipWithError(error.c_str());
             return;
         }
-        smallTotal.start += s.start;
-        smallTotal.steps += s.steps;
-        largeTotal.start += l.start;
-        largeTotal.steps += l.steps;
-        state.SetIterationTime(l.start + l.steps);
+        for (auto [total, run] : {std::pair{&smallTotal, &s}, std::pair{&largeTotal, &l}}) {
+            total->start += run->start;
+            total->steps += run->steps;
+            total->end += run->end;
+        }
+        state.SetIterationTime(l.whole());
     }
-    state.counters["ratio_growth_x4"] = (largeTotal.start + largeTotal.steps) / (smallTotal.start + smallTotal.steps);
+    state.counters["ratio_growth_x4"] = largeTotal.whole() / smallTotal.whole();
     state.counters["start_growth_x4"] = largeTotal.start / smallTotal.start;
     state.counters["steps_growth_x4"] = largeTotal.steps / smallTotal.steps;
+    state.counters["end_growth_x4"] = largeTotal.end / smallTotal.end;
 }
 
-// The growth guard's (scripts/growth.sh): 1,000 and 4,000 primitives over
-// 300 steps, where the steps weigh about a third of a run. Each repetition
-// runs both sizes twice, alternately, and takes for each size the least
-// start and the least steps of its runs, as another process's load only
-// ever adds to them. "ratio_start_growth_x4" and "ratio_steps_growth_x4",
-// each against 6.25: a cost per primitive that grows by 1.25 at each
-// doubling.
+// The growth guard's (scripts/growth.sh): chains of `small` and four times
+// as many primitives (the argument), the smaller over four times as many
+// steps, so that both sizes' steps take about the same processor seconds.
+// Each repetition runs both sizes three times, alternately, and takes for each
+// the least start, steps and end of its runs, as another process's load
+// only ever adds to them. "ratio_start_growth_x4" and
+// "ratio_end_growth_x4", the larger chain's over the smaller's, and
+// "ratio_steps_growth_x4", the larger chain's cost of a step over the
+// smaller's, each against 6.25: a cost per primitive that grows by 1.25 at
+// each doubling.
 void HardwareGenerationGuard(benchmark::State& state) {
-    const int sizes[] = {1000, 4000};
-    const int steps = 300, runs = 2;
+    const int small = static_cast<int>(state.range(0)), sizes[] = {small, 4 * small};
+    const int steps[] = {1200, 300};
+    constexpr int kRuns = 3;
     mexhost::Host host;
-    state.counters["target_start_growth_x4"] = 6.25;
-    state.counters["target_steps_growth_x4"] = 6.25;
+    for (const char* phase : {"start", "steps", "end"})
+        state.counters[std::string("target_") + phase + "_growth_x4"] = 6.25;
     RunSeconds least[2];
     for (auto _ : state) {
-        for (RunSeconds& l : least) l = RunSeconds();
-        for (int round = 0; round < runs; ++round)
+        for (int round = 0; round < kRuns; ++round)
             for (int k = 0; k < 2; ++k) {
                 std::string error;
-                const RunSeconds r = generationSeconds(host, sizes[k], steps, error);
+                const RunSeconds r = generationSeconds(host, sizes[k], steps[k], error);
                 if (!error.empty()) {
                     state.SkipWithError(error.c_str());
                     return;
                 }
-                least[k].start = round == 0 ? r.start : std::min(least[k].start, r.start);
-                least[k].steps = round == 0 ? r.steps : std::min(least[k].steps, r.steps);
+                RunSeconds& l = least[k];
+                l.start = round == 0 ? r.start : std::min(l.start, r.start);
+                l.steps = round == 0 ? r.steps : std::min(l.steps, r.steps);
+                l.end = round == 0 ? r.end : std::min(l.end, r.end);
             }
-        state.SetIterationTime(least[1].start + least[1].steps);
+        state.SetIterationTime(least[1].whole());
     }
     state.counters["ratio_start_growth_x4"] = least[1].start / least[0].start;
-    state.counters["ratio_steps_growth_x4"] = least[1].steps / least[0].steps;
+    state.counters["ratio_steps_growth_x4"] = (least[1].steps / steps[1]) / (least[0].steps / steps[0]);
+    state.counters["ratio_end_growth_x4"] = least[1].end / least[0].end;
 }
 
 BENCHMARK(ControlBlockStart)->Arg(1000)->Arg(20000)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(2);
@@ -356,6 +368,11 @@ BENCHMARK(HardwareGenerationGrowth)
     ->UseManualTime()
     ->Iterations(1)
     ->Repetitions(simbench::kVerdictRepetitions);
-BENCHMARK(HardwareGenerationGuard)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1)->Repetitions(5);
+BENCHMARK(HardwareGenerationGuard)
+    ->Arg(1000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Repetitions(5);
 
 }  // namespace
