@@ -306,6 +306,6 @@ BENCHMARK(BM_WholeSequenceAtScale)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1)
     ->Repetitions(simbench::kVerdictRepetitions);
-BENCHMARK(BM_WholeSequenceGuard)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5);
+BENCHMARK(BM_WholeSequenceGuard)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(7);
 
 }  // namespace

@@ -13,8 +13,8 @@
 // 2,000 over 1,040 steps, "ratio_growth_x4" their processor seconds against
 // its target (4.6; linear is 4), with the start's, the steps' and the
 // end's own ratios beside it; HardwareGenerationGuard, the growth guard's
-// (scripts/growth.sh), the start, the cost of a step and the end of 1,000
-// and 4,000 primitives, each against its own target.
+// (scripts/growth.sh), the start, the cost of a step and the end of 250
+// and 1,000 primitives, each against its own target.
 #include "slhost/model.h"
 
 #include <mexhost/host.hpp>
@@ -320,13 +320,16 @@ void HardwareGenerationGrowth(benchmark::State& state) {
 // The growth guard's (scripts/growth.sh): chains of `small` and four times
 // as many primitives (the argument), the smaller over four times as many
 // steps, so that both sizes' steps take about the same processor seconds.
-// Each repetition runs both sizes three times, alternately, and takes for each
-// the least start, steps and end of its runs, as another process's load
-// only ever adds to them. "ratio_start_growth_x4" and
-// "ratio_end_growth_x4", the larger chain's over the smaller's, and
-// "ratio_steps_growth_x4", the larger chain's cost of a step over the
-// smaller's, each against 6.25: a cost per primitive that grows by 1.25 at
-// each doubling.
+// Small chains: a step reads every primitive's structure, ports and work,
+// some kilobytes each, and a chain much above a thousand outgrows the
+// caches that others' load leaves it, which then sets its cost of a step
+// more than its length does. Each repetition runs both sizes three times,
+// alternately, and takes for each the least start, steps and end of its
+// runs, as another process's load only ever adds to them.
+// "ratio_start_growth_x4" and "ratio_end_growth_x4", the larger chain's over
+// the smaller's, and "ratio_steps_growth_x4", the larger chain's cost of a
+// step over the smaller's, each against 6.25: a cost per primitive that
+// grows by 1.25 at each doubling.
 void HardwareGenerationGuard(benchmark::State& state) {
     const int small = static_cast<int>(state.range(0)), sizes[] = {small, 4 * small};
     const int steps[] = {1200, 300};
@@ -369,7 +372,7 @@ BENCHMARK(HardwareGenerationGrowth)
     ->Iterations(1)
     ->Repetitions(simbench::kVerdictRepetitions);
 BENCHMARK(HardwareGenerationGuard)
-    ->Arg(1000)
+    ->Arg(250)
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime()
     ->Iterations(1)
