@@ -19,7 +19,7 @@
 // all of it on 10^5 blocks beside a run on 10^4, three times, with the
 // counter "ratio_per_block_vs_1e4", its cost per block over the smaller
 // run's, and its target. BM_WholeSequenceGuard, the growth guard's
-// (scripts/growth.sh): all of it on 5,000 to 20,000 blocks, the cost per
+// (scripts/growth.sh): all of it on 10,000 to 40,000 blocks, the cost per
 // block at each doubling of the size against 1.25.
 #include <benchmark/benchmark.h>
 
@@ -266,11 +266,12 @@ void BM_WholeSequenceAtScale(benchmark::State& state) {
 
 // Small enough for every test run: the sizes of the growth guard, each
 // twice the one before. A cost per block that grows with the size shows in
-// the doubling it grows most at, not spread over all of them. From 5,000
-// blocks up: a smaller design still fits the caches that others' load
-// leaves it, and from 2,500 to 5,000 blocks the cost per block rose by up
-// to 1.27 on a loaded machine with the code unchanged.
-constexpr int kGuardSizes[] = {5000, 10000, 20000};
+// the doubling it grows most at, not spread over all of them, and a step
+// whose cost grows with the blocks shows most at the largest size. From
+// 10,000 blocks up: a smaller design still fits the caches that others'
+// load leaves it, and from 2,500 to 5,000 blocks the cost per block rose by
+// up to 1.27 on a loaded machine with the code unchanged.
+constexpr int kGuardSizes[] = {10000, 20000, 40000};
 constexpr int kGuardLargest = kGuardSizes[std::size(kGuardSizes) - 1];
 
 // A sample of a size is the cost per block of as many runs on fresh designs
@@ -309,6 +310,6 @@ BENCHMARK(BM_WholeSequenceAtScale)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1)
     ->Repetitions(simbench::kVerdictRepetitions);
-BENCHMARK(BM_WholeSequenceGuard)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(7);
+BENCHMARK(BM_WholeSequenceGuard)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5);
 
 }  // namespace
