@@ -2,15 +2,16 @@
 # The growth guard: runs every benchmark whose name ends in "Guard" (small
 # sizes, each repetition timing the sizes side by side) and fails when the
 # median of a growth counter over the repetitions (ratio_<name> with
-# "growth" in the name) is above its target (target_<name>) by more than
-# half, or when a guard fails or gives no verdict. Only sizes within one run
-# are compared, never a time against a fixed one. Takes the build folder
-# (default ./build) with its benchmarks built.
+# "growth" in the name) is above its target (target_<name>), or when a guard
+# fails or gives no verdict. A target is the cut itself: the guards take
+# enough repetitions, and a least time of several runs where a machine's
+# load would blur a ratio, for the median to hold still on a loaded
+# machine. Only sizes within one run are compared, never a time against a
+# fixed one. Takes the build folder (default ./build) with its benchmarks
+# built.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build="${1:-build}"
-# How far above its target a growth counter may come before the guard fails.
-slack=1.5
 
 shopt -s nullglob
 failed=0
@@ -27,15 +28,16 @@ for bench in "$build"/bench/*/*; do
     failed=1
   fi
   # Verdict lines: "<name>  ratio_<counter> <median> (median of n: ...)  target <t>  met".
-  if ! awk -v slack="$slack" -v bench="$bench" '
+  if ! awk -v bench="$bench" '
       /^Verdicts against the targets/ { verdicts = 1; next }
       verdicts && $2 ~ /^ratio_/ && $2 ~ /growth/ {
         seen++
         if ($3 == "failed:" || $3 == "no") { print "growth guard: " bench ": " $0 > "/dev/stderr"; bad = 1; next }
         target = ""
         for (i = 4; i < NF; ++i) if ($i == "target") target = $(i + 1)
-        if (target == "" || $3 + 0 > slack * target) {
-          print "growth guard: " bench ": " $1 " " $2 " " $3 " is above its target " target " by more than half" > "/dev/stderr"
+        # The verdict itself compares the median, unrounded, with the target.
+        if (target == "" || $NF != "met") {
+          print "growth guard: " bench ": " $1 " " $2 " " $3 " is above its target " target > "/dev/stderr"
           bad = 1
         } else {
           print "growth guard: " $1 " " $2 " " $3 " (target " target ")"

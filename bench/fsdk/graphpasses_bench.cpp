@@ -19,8 +19,8 @@
 // all of it on 10^5 blocks beside a run on 10^4, three times, with the
 // counter "ratio_per_block_vs_1e4", its cost per block over the smaller
 // run's, and its target. BM_WholeSequenceGuard, the growth guard's
-// (scripts/growth.sh): all of it on 2,500 and 20,000 blocks, alternately,
-// "ratio_per_block_growth_x8" against 1.25 per doubling.
+// (scripts/growth.sh): all of it on 10,000 to 40,000 blocks, the cost per
+// block at each doubling of the size against 1.25.
 #include <benchmark/benchmark.h>
 
 #include "bench_support.h"
@@ -264,21 +264,43 @@ void BM_WholeSequenceAtScale(benchmark::State& state) {
     state.counters["messages"] = run.messages;
 }
 
-// Small enough for every test run: the sizes eight times apart, so that a
-// cost per block that grows with the size shows well above the noise, and
-// timed in processor seconds.
+// Small enough for every test run: the sizes of the growth guard, each
+// twice the one before. A cost per block that grows with the size shows in
+// the doubling it grows most at, not spread over all of them, and a step
+// whose cost grows with the blocks shows most at the largest size. From
+// 10,000 blocks up: a smaller design still fits the caches that others'
+// load leaves it, and from 2,500 to 5,000 blocks the cost per block rose by
+// up to 1.27 on a loaded machine with the code unchanged.
+constexpr int kGuardSizes[] = {10000, 20000, 40000};
+constexpr int kGuardLargest = kGuardSizes[std::size(kGuardSizes) - 1];
+
+// A sample of a size is the cost per block of as many runs on fresh designs
+// as it is smaller than the largest, so that every sample takes about the
+// same processor seconds. Each repetition takes two samples of every size,
+// interleaved, and keeps each size's lesser one, as another process's load
+// only ever adds to a sample. The counters
+// "ratio_per_block_growth_x2_<n>", the cost per block at 2n blocks over that
+// at n, each against 1.25.
 void BM_WholeSequenceGuard(benchmark::State& state) {
-    const int small = 2500, large = 20000;
-    state.counters["target_per_block_growth_x8"] = kPerBlockGrowthX2 * kPerBlockGrowthX2 * kPerBlockGrowthX2;
-    Run smallRun, largeRun;
-    double smallSeconds = 0, largeSeconds = 0;
+    constexpr std::size_t kSizes = std::size(kGuardSizes);
+    constexpr int kSamples = 2;
+    const auto name = [](std::size_t k) { return "per_block_growth_x2_" + std::to_string(kGuardSizes[k]); };
+    for (std::size_t k = 0; k + 1 < kSizes; ++k) state.counters["target_" + name(k)] = kPerBlockGrowthX2;
+    std::vector<double> least(kSizes);
     for (auto _ : state) {
-        secondsOfRun(small / kBlocksPerCell, true, smallRun);
-        secondsOfRun(large / kBlocksPerCell, true, largeRun);
-        smallSeconds += smallRun.cpuSeconds;
-        largeSeconds += largeRun.cpuSeconds;
+        for (int sample = 0; sample < kSamples; ++sample)
+            for (std::size_t k = 0; k < kSizes; ++k) {
+                double seconds = 0, blocks = 0;
+                for (int r = 0; r < kGuardLargest / kGuardSizes[k]; ++r) {
+                    Run run;
+                    secondsOfRun(kGuardSizes[k] / kBlocksPerCell, true, run);
+                    seconds += run.cpuSeconds;
+                    blocks += run.blocks;
+                }
+                least[k] = sample == 0 ? seconds / blocks : std::min(least[k], seconds / blocks);
+            }
     }
-    state.counters["ratio_per_block_growth_x8"] = (largeSeconds / largeRun.blocks) / (smallSeconds / smallRun.blocks);
+    for (std::size_t k = 0; k + 1 < kSizes; ++k) state.counters["ratio_" + name(k)] = least[k + 1] / least[k];
 }
 
 BENCHMARK(BM_StructuralPasses)->Arg(10000)->Arg(20000)->Arg(40000)->Unit(benchmark::kMillisecond)->Iterations(3);

@@ -11,9 +11,10 @@
 // a chain of primitives (adders and sample delays between a general-purpose
 // input and output): HardwareGenerationGrowth, 8,000 primitives beside
 // 2,000 over 1,040 steps, "ratio_growth_x4" their processor seconds against
-// its target (5); HardwareGenerationGuard, the growth guard's
-// (scripts/growth.sh), the same on 1,000 and 4,000 primitives over 10 steps,
-// where the start weighs most.
+// its target (4.6; linear is 4), with the start's, the steps' and the
+// end's own ratios beside it; HardwareGenerationGuard, the growth guard's
+// (scripts/growth.sh), the start, the cost of a step and the end of 250
+// and 1,000 primitives, each against its own target.
 #include "slhost/model.h"
 
 #include <mexhost/host.hpp>
@@ -25,6 +26,7 @@
 #include <sys/wait.h>
 
 #include <unistd.h>
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <ctime>
@@ -242,21 +244,40 @@ std::string chainModel(int primitives, int steps, const std::string& rtl) {
            from + ":1 -> top/DUT/GPOut:1\nline top/DUT/GPOut:1 -> top/DUT/Out1:1\n";
 }
 
-// The processor seconds of a whole run of the chain, its files written into
-// a folder of its own; a run that fails, or writes no design, says so in
-// `error`.
-double generationSeconds(mexhost::Host& host, int primitives, int steps, std::string& error) {
+// The processor seconds of a run of the chain, its files written into a
+// folder of its own: the start (compile and start, where the control block
+// generates the design and its test bench), the steps, and the end (where
+// the records close and the design is let go) apart.
+struct RunSeconds {
+    double start = 0;
+    double steps = 0;
+    double end = 0;
+    double whole() const { return start + steps + end; }
+};
+
+double processorSeconds(std::clock_t since) { return static_cast<double>(std::clock() - since) / CLOCKS_PER_SEC; }
+
+// A run that fails, or writes no design, says so in `error`.
+RunSeconds generationSeconds(mexhost::Host& host, int primitives, int steps, std::string& error) {
     const std::filesystem::path rtl = std::filesystem::temp_directory_path() /
                                       ("helmgate_chain_" + std::to_string(getpid()) + "_" + std::to_string(primitives));
     slhost::Options options;
     options.sfunctionPath = {SFUNCTION_DIR, PRIMSIM_DIR};
-    double seconds = 0;
+    RunSeconds seconds;
     try {
         std::unique_ptr<slhost::Model> model =
             slhost::parseModel(host, chainModel(primitives, steps, rtl.string()), options);
-        const std::clock_t start = std::clock();
-        model->run();
-        seconds = static_cast<double>(std::clock() - start) / CLOCKS_PER_SEC;
+        std::clock_t since = std::clock();
+        model->compile();
+        model->start();
+        seconds.start = processorSeconds(since);
+        since = std::clock();
+        while (model->step()) {
+        }
+        seconds.steps = processorSeconds(since);
+        since = std::clock();
+        model->terminate();
+        seconds.end = processorSeconds(since);
         if (!std::filesystem::exists(rtl / "_top_DUT_" / "top_DUT.vhd")) error = "the run wrote no design";
     } catch (const std::exception& e) {
         error = "the run failed: " + std::string(e.what());
@@ -268,27 +289,75 @@ double generationSeconds(mexhost::Host& host, int primitives, int steps, std::st
 
 // Arguments: the primitives of the larger chain, the steps. The larger chain
 // beside the smaller (four times shorter), alternately, in processor
-// seconds.
+// seconds: the whole run against its target ("growth_x4"), and beside it
+// the start, the steps and the end alone.
 void HardwareGenerationGrowth(benchmark::State& state) {
     const int large = static_cast<int>(state.range(0)), small = large / 4, steps = static_cast<int>(state.range(1));
     mexhost::Host host;
-    state.counters["target_growth_x4"] = 5;
-    double smallTotal = 0, largeTotal = 0;
+    state.counters["target_growth_x4"] = 4.6;
+    RunSeconds smallTotal, largeTotal;
     for (auto _ : state) {
         std::string error;
-        smallTotal += generationSeconds(host, small, steps, error);
-        const double t = error.empty() ? generationSeconds(host, large, steps, error) : 0;
+        const RunSeconds s = generationSeconds(host, small, steps, error);
+        const RunSeconds l = error.empty() ? generationSeconds(host, large, steps, error) : RunSeconds();
         if (!error.empty()) {
             state.SkipWithError(error.c_str());
             return;
         }
-        largeTotal += t;
-        state.SetIterationTime(t);
+        for (auto [total, run] : {std::pair{&smallTotal, &s}, std::pair{&largeTotal, &l}}) {
+            total->start += run->start;
+            total->steps += run->steps;
+            total->end += run->end;
+        }
+        state.SetIterationTime(l.whole());
     }
-    state.counters["ratio_growth_x4"] = largeTotal / smallTotal;
+    state.counters["ratio_growth_x4"] = largeTotal.whole() / smallTotal.whole();
+    state.counters["start_growth_x4"] = largeTotal.start / smallTotal.start;
+    state.counters["steps_growth_x4"] = largeTotal.steps / smallTotal.steps;
+    state.counters["end_growth_x4"] = largeTotal.end / smallTotal.end;
 }
 
-void HardwareGenerationGuard(benchmark::State& state) { HardwareGenerationGrowth(state); }
+// The growth guard's (scripts/growth.sh): chains of `small` and four times
+// as many primitives (the argument), the smaller over four times as many
+// steps, so that both sizes' steps take about the same processor seconds.
+// Small chains: a step reads every primitive's structure, ports and work,
+// some kilobytes each, and a chain much above a thousand outgrows the
+// caches that others' load leaves it, which then sets its cost of a step
+// more than its length does. Each repetition runs both sizes three times,
+// alternately, and takes for each the least start, steps and end of its
+// runs, as another process's load only ever adds to them.
+// "ratio_start_growth_x4" and "ratio_end_growth_x4", the larger chain's over
+// the smaller's, and "ratio_steps_growth_x4", the larger chain's cost of a
+// step over the smaller's, each against 6.25: a cost per primitive that
+// grows by 1.25 at each doubling.
+void HardwareGenerationGuard(benchmark::State& state) {
+    const int small = static_cast<int>(state.range(0)), sizes[] = {small, 4 * small};
+    const int steps[] = {1200, 300};
+    constexpr int kRuns = 3;
+    mexhost::Host host;
+    for (const char* phase : {"start", "steps", "end"})
+        state.counters[std::string("target_") + phase + "_growth_x4"] = 6.25;
+    RunSeconds least[2];
+    for (auto _ : state) {
+        for (int round = 0; round < kRuns; ++round)
+            for (int k = 0; k < 2; ++k) {
+                std::string error;
+                const RunSeconds r = generationSeconds(host, sizes[k], steps[k], error);
+                if (!error.empty()) {
+                    state.SkipWithError(error.c_str());
+                    return;
+                }
+                RunSeconds& l = least[k];
+                l.start = round == 0 ? r.start : std::min(l.start, r.start);
+                l.steps = round == 0 ? r.steps : std::min(l.steps, r.steps);
+                l.end = round == 0 ? r.end : std::min(l.end, r.end);
+            }
+        state.SetIterationTime(least[1].whole());
+    }
+    state.counters["ratio_start_growth_x4"] = least[1].start / least[0].start;
+    state.counters["ratio_steps_growth_x4"] = (least[1].steps / steps[1]) / (least[0].steps / steps[0]);
+    state.counters["ratio_end_growth_x4"] = least[1].end / least[0].end;
+}
 
 BENCHMARK(ControlBlockStart)->Arg(1000)->Arg(20000)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(2);
 BENCHMARK(ControlBlockStartGrowth)
@@ -303,7 +372,7 @@ BENCHMARK(HardwareGenerationGrowth)
     ->Iterations(1)
     ->Repetitions(simbench::kVerdictRepetitions);
 BENCHMARK(HardwareGenerationGuard)
-    ->Args({4000, 10})
+    ->Arg(250)
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime()
     ->Iterations(1)

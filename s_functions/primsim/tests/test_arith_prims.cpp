@@ -424,6 +424,36 @@ TEST_F(ArithPrims, AFloatPrecisionAddsAndMultipliesAtItsOwnPrecision) {
     mpfr_clears(a, b, r, static_cast<mpfr_ptr>(nullptr));
 }
 
+TEST_F(ArithPrims, TwoVectorsAddElementByElementAtOddAndEvenWidths) {
+    // The step adds two elements at a time and the last one of an odd
+    // width alone: every element is the sum of its own operands.
+    std::mt19937_64 random(95);
+    testsupport::Mpfr a(27), b(27), r(27);
+    for (int width = 1; width <= 5; ++width) {
+        Block add("Add", {{"float35_m26", width}, {"float35_m26", width}});
+        add.outputElementBytes = 8;
+        Sample x, y, sum;
+        std::vector<float> p, q;
+        Sample ps, qs, singleSum;
+        for (int e = 0; e < width; ++e) {
+            mpfr_set_d(a.value, std::ldexp(static_cast<double>(random() % (1u << 27)), -20), MPFR_RNDN);
+            mpfr_set_d(b.value, -std::ldexp(static_cast<double>(random() % (1u << 27)), -24), MPFR_RNDN);
+            mpfr_add(r.value, a.value, b.value, MPFR_RNDN);
+            x.push_back(packed(a.value, 8, 26));
+            y.push_back(packed(b.value, 8, 26));
+            sum.push_back(packed(r.value, 8, 26));
+            p.push_back(drawSingle(random));
+            q.push_back(drawSingle(random));
+            ps.push_back(bitsOf(p.back()));
+            qs.push_back(bitsOf(q.back()));
+            singleSum.push_back(bitsOf(p.back() + q.back()));
+        }
+        EXPECT_EQ(once(add, {x, y}), sum) << "float35_m26, width " << width;
+        EXPECT_EQ(once(Block("Add", {{"single", width}, {"single", width}}), {ps, qs}), singleSum)
+            << "single, width " << width;
+    }
+}
+
 TEST_F(ArithPrims, AFloatPrecisionSumBoundsOnlyItsResultByItsFormat) {
     // A float precision adds at its precision with no bound on the exponent
     // of a partial sum; only the sum written into the format is bounded. So

@@ -552,13 +552,27 @@ bool CxDBinaryStack<F, T>::combinePairs(PWork& work, const PWork::StepParam& ste
         !io.inputRun(1, elements, mImag, false, b))
         return false;
     // Copies of the members' references over the same storage, kept in
-    // registers by the element loop.
+    // registers by the element loop: two elements at a time, the second on
+    // the stack's references (of the one type as well), so that the
+    // processor overlaps one element's reading and writing with the other's
+    // arithmetic where one element's chain of calls leaves it waiting.
     T accumulator = mAccumulator, x = mA, y = mB;
-    for (unsigned e = 0; e < elements; ++e) {
-        io.bindNextOutput(accumulator, out);
-        io.bindNextInput(x, a);
-        io.bindNextInput(y, b);
-        mF.apply2Op(accumulator, x, y);
+    T accumulator2 = mPartial, x2 = mLeft, y2 = mRight;
+    const auto combine = [&](T& r, T& p, T& q) {
+        io.bindNextOutput(r, out);
+        io.bindNextInput(p, a);
+        io.bindNextInput(q, b);
+        mF.apply2Op(r, p, q);
+    };
+    unsigned e = 0;
+    for (; e + 1 < elements; e += 2) {
+        combine(accumulator, x, y);
+        combine(accumulator2, x2, y2);
+        accumulator.write();
+        accumulator2.write();
+    }
+    if (e < elements) {
+        combine(accumulator, x, y);
         accumulator.write();
     }
     return true;
