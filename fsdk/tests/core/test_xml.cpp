@@ -10,7 +10,6 @@
 #include <fstream>
 #include <functional>
 #include <limits>
-#include <memory>
 #include <sstream>
 #include <tuple>
 #include <utility>
@@ -52,12 +51,6 @@ namespace xc = XERCES_CPP_NAMESPACE;
 // namespace), pretty-printed by the library's serializer.
 class LibraryWriter {
 public:
-    LibraryWriter() {
-        xc::XMLTransService::Codes code;
-        mUtf8.reset(
-            xc::XMLPlatformUtils::fgTransService->makeNewTranscoderFor(xc::XMLRecognizer::UTF_8, code, 16 * 1024));
-    }
-
     std::string write(const Design& design) {
         xc::DOMImplementation* impl = xc::DOMImplementationRegistry::getDOMImplementation(wide("LS").str());
         xc::DOMDocument* doc = impl->createDocument(wide(kNamespace).str(), wide("fennick").str(), nullptr);
@@ -77,8 +70,8 @@ public:
 private:
     static constexpr const char* kNamespace = "urn:fennick:design";
 
-    xc::TranscodeFromStr wide(const std::string& text) const {
-        return xc::TranscodeFromStr(reinterpret_cast<const XMLByte*>(text.data()), text.size(), mUtf8.get());
+    static xc::TranscodeFromStr wide(const std::string& text) {
+        return xc::TranscodeFromStr(reinterpret_cast<const XMLByte*>(text.data()), text.size(), "UTF-8");
     }
 
     void element(xc::DOMDocument& doc, xc::DOMElement* parent, const Node& node) {
@@ -100,8 +93,6 @@ private:
         }
         for (const Node& child : node) element(doc, e, child);
     }
-
-    std::unique_ptr<xc::XMLTranscoder> mUtf8;
 };
 
 class XmlTest : public GraphTest {
