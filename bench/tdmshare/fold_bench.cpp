@@ -32,18 +32,24 @@
 //   BM_ConsoleGrowth  the console's whole path (preparation, folding, the
 //                     generation passes, model generation and the files) on
 //                     filters of 15, 143 and 1,429 taps (103, 999 and 9,999
-//                     operations) at a factor of 64, 1,024 or 4,096:
+//                     operations) at a factor of 64, 1,024 or 4,096, one
+//                     after the other in each repetition:
 //                     "ratio_cost_per_op_growth", the larger of the two
 //                     decades' growth of the seconds per operation, against
-//                     its target (1.5), and each run's seconds.
+//                     its target (1.5); "ratio_peak_per_op_growth", the same
+//                     of the peak resident size per operation (the child's
+//                     high-water mark), against its target (1.0: flat); each
+//                     run's seconds and peak kilobytes per operation.
 //   BM_ConsoleGrowthAtFactor  the same at 131,072 cycles a sample, where the
 //                     scheduling programs are largest against the period:
 //                     filters of 1,282 and 12,802 taps (8,972 and 89,612
-//                     operations) one after the other in each repetition;
-//                     "ratio_cost_per_op_growth", the larger one's seconds
-//                     per operation over the smaller one's, against its
-//                     target (1.5), and each run's seconds. It takes
-//                     minutes; --benchmark_filter=AtFactor runs it alone.
+//                     operations). It takes minutes;
+//                     --benchmark_filter=AtFactor runs it alone.
+//   BM_ConsoleGrowthGuard  the same at a factor of 64 on filters of 48 and
+//                     480 taps (334 and 3,358 operations), seconds a run,
+//                     timed in processor seconds over five repetitions: the
+//                     growth guard's (scripts/growth.sh) check of the small
+//                     factors.
 //   BM_RomProgramming 200 ROMs of P = 4,096 words (half of them zero-default,
 //                     half sparse) specified word by word and written into
 //                     their tables, beside the same tables built as kit
@@ -71,6 +77,7 @@
 #include <fcntl.h>
 #include <malloc.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -202,10 +209,12 @@ void BM_FoldingGrowth(benchmark::State& state) {
     state.counters["solver_share"] = large.times.solver / large.whole();
 }
 
-// The console on a design file: its seconds and its peak resident size.
+// The console on a design file: its seconds, its processor seconds (user
+// and system) and its peak resident size.
 struct ConsoleRun {
     int status = -1;
     double seconds = 0;
+    double cpuSeconds = 0;
     double megabytes = 0;
 };
 
@@ -232,8 +241,13 @@ ConsoleRun runConsole(const std::string& design, const std::string& output) {
             const size_t at = text.find("VmHWM:");
             if (at != std::string::npos)
                 run.megabytes = std::max(run.megabytes, std::atof(text.c_str() + at + 6) / 1024.0);
-            const pid_t done = waitpid(pid, &status, WNOHANG);
-            if (done == pid) break;
+            struct rusage usage {};
+            const pid_t done = wait4(pid, &status, WNOHANG, &usage);
+            if (done == pid) {
+                run.cpuSeconds = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+                                 static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+                break;
+            }
             if (done < 0) return run;
             usleep(10000);
         }
@@ -259,19 +273,18 @@ std::string firFile(const testsupport::TempDir& dir, int taps, int factor) {
     return file;
 }
 
-// One console run of each file, its seconds into `seconds`, their sum the
-// iteration's time; false, with the benchmark skipped, when a run fails.
-bool timeEach(benchmark::State& state, const std::vector<std::string>& files, double* seconds) {
+// One console run of each file into `runs`, their seconds the iteration's
+// time; false, with the benchmark skipped, when a run fails.
+bool timeEach(benchmark::State& state, const std::vector<std::string>& files, std::vector<ConsoleRun>& runs) {
     double whole = 0;
     for (size_t k = 0; k < files.size(); ++k) {
         testsupport::TempDir output;
-        const ConsoleRun run = runConsole(files[k], output.file("out"));
-        if (run.status != 0) {
+        runs[k] = runConsole(files[k], output.file("out"));
+        if (runs[k].status != 0) {
             state.SkipWithError("fsdkgen failed");
             return false;
         }
-        seconds[k] = run.seconds;
-        whole += run.seconds;
+        whole += runs[k].seconds;
     }
     state.SetIterationTime(whole);
     return true;
@@ -299,40 +312,49 @@ void BM_ConsoleFir(benchmark::State& state) {
     if (state.range(3) > 0) state.counters["target_peak_mb"] = static_cast<double>(state.range(3));
 }
 
-void BM_ConsoleGrowth(benchmark::State& state) {
-    const int factor = static_cast<int>(state.range(0));
-    const int taps[] = {15, 143, 1429};
+// The console on filters of `taps` (each ten times the one before) at
+// `factor`, one after the other in each repetition: each run's seconds (of
+// the clock `seconds` names) and peak resident kilobytes per operation, and
+// the larger of the decades' growths of the seconds per operation and of
+// the peak per operation, against their targets.
+void consoleGrowth(benchmark::State& state, int factor, const std::vector<int>& taps,
+                   double ConsoleRun::*seconds = &ConsoleRun::seconds) {
     testsupport::TempDir dir;
     std::vector<std::string> files;
     for (const int t : taps) files.push_back(firFile(dir, t, factor));
-    double seconds[3] = {};
+    std::vector<ConsoleRun> runs(files.size());
     for (auto _ : state)
-        if (!timeEach(state, files, seconds)) return;
-    double growth = 0;
-    for (size_t k = 0; k < 3; ++k) {
-        state.counters["seconds_" + std::to_string(taps[k]) + "_taps"] = seconds[k];
+        if (!timeEach(state, files, runs)) return;
+    double costGrowth = 0, peakGrowth = 0;
+    for (size_t k = 0; k < taps.size(); ++k) {
+        const std::string size = std::to_string(taps[k]) + "_taps";
+        const double ops = operationsOf(taps[k]);
+        state.counters["seconds_" + size] = runs[k].*seconds;
+        state.counters["peak_kb_per_op_" + size] = runs[k].megabytes * 1024 / ops;
         if (k == 0) continue;
-        const double perOp = seconds[k] / operationsOf(taps[k]), before = seconds[k - 1] / operationsOf(taps[k - 1]);
-        state.counters["growth_to_" + std::to_string(taps[k]) + "_taps"] = perOp / before;
-        growth = std::max(growth, perOp / before);
+        const double opsBefore = operationsOf(taps[k - 1]);
+        const double cost = (runs[k].*seconds / ops) / (runs[k - 1].*seconds / opsBefore);
+        const double peak = (runs[k].megabytes / ops) / (runs[k - 1].megabytes / opsBefore);
+        state.counters["growth_to_" + size] = cost;
+        state.counters["peak_growth_to_" + size] = peak;
+        costGrowth = std::max(costGrowth, cost);
+        peakGrowth = std::max(peakGrowth, peak);
     }
-    state.counters["ratio_cost_per_op_growth"] = growth;
+    state.counters["ratio_cost_per_op_growth"] = costGrowth;
     state.counters["target_cost_per_op_growth"] = 1.5;
+    state.counters["ratio_peak_per_op_growth"] = peakGrowth;
+    state.counters["target_peak_per_op_growth"] = 1.0;
 }
 
-void BM_ConsoleGrowthAtFactor(benchmark::State& state) {
-    const int factor = 131072;
-    const int taps[] = {1282, 12802};
-    testsupport::TempDir dir;
-    const std::vector<std::string> files = {firFile(dir, taps[0], factor), firFile(dir, taps[1], factor)};
-    double seconds[2] = {};
-    for (auto _ : state)
-        if (!timeEach(state, files, seconds)) return;
-    for (int k = 0; k < 2; ++k) state.counters["seconds_" + std::to_string(taps[k]) + "_taps"] = seconds[k];
-    state.counters["ratio_cost_per_op_growth"] =
-        (seconds[1] / operationsOf(taps[1])) / (seconds[0] / operationsOf(taps[0]));
-    state.counters["target_cost_per_op_growth"] = 1.5;
+void BM_ConsoleGrowth(benchmark::State& state) {
+    consoleGrowth(state, static_cast<int>(state.range(0)), {15, 143, 1429});
 }
+
+void BM_ConsoleGrowthAtFactor(benchmark::State& state) { consoleGrowth(state, 131072, {1282, 12802}); }
+
+// The growth guard's form of BM_ConsoleGrowth: a factor of 64 on filters
+// of 48 and 480 taps, seconds each, in processor seconds.
+void BM_ConsoleGrowthGuard(benchmark::State& state) { consoleGrowth(state, 64, {48, 480}, &ConsoleRun::cpuSeconds); }
 
 const int kRoms = 200;
 const int kLength = 4096;
@@ -439,4 +461,5 @@ BENCHMARK(BM_ConsoleGrowthAtFactor)
     ->Repetitions(simbench::kVerdictRepetitions)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ConsoleGrowthGuard)->Iterations(1)->Repetitions(5)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RomProgramming)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);

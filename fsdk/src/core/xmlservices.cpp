@@ -1,7 +1,6 @@
 #include "fsdk/xmlservices.h"
 
 #include <xercesc/dom/DOM.hpp>
-#include <xercesc/framework/XMLFormatter.hpp>
 #include <xercesc/sax/InputSource.hpp>
 #include <xercesc/util/BinInputStream.hpp>
 #include <xercesc/util/OutOfMemoryException.hpp>
@@ -13,6 +12,7 @@
 #include <gmp.h>
 
 #include <cctype>
+#include <initializer_list>
 #include <iostream>
 #include <memory>
 #include <new>
@@ -71,18 +71,6 @@ ValueRefBase<Value> decimalReal(const std::string& text, Context* ctx) {
 }  // namespace
 
 // ------------------------------------------------------------- adaptors
-
-// Bytes from the serializer go to the stream unchanged; the caller flushes.
-class OStreamTargetAdaptor : public xc::XMLFormatTarget {
-public:
-    explicit OStreamTargetAdaptor(std::ostream* out) : mOut(out) {}
-    void writeChars(const XMLByte* const toWrite, const XMLSize_t count, xc::XMLFormatter* const) override {
-        mOut->write(reinterpret_cast<const char*>(toWrite), static_cast<std::streamsize>(count));
-    }
-
-private:
-    std::ostream* mOut;
-};
 
 // The line and column of a byte offset of the input, for the refusals the
 // parser reports by offset only. The parser reads ahead at most its raw
@@ -168,11 +156,14 @@ namespace {
 // A text the document cannot hold.
 struct Unrepresentable {};
 
+// Below the space, XML 1.0 has only tab, line feed and carriage return.
+bool isXmlControl(unsigned c) { return c < 0x20 && c != 0x9 && c != 0xA && c != 0xD; }
+
 // XML 1.0 characters; surrogates come here in pairs from the transcoder.
 bool isXmlText(const XMLCh* text) {
     for (; *text; ++text) {
         const XMLCh c = *text;
-        if ((c < 0x20 && c != 0x9 && c != 0xA && c != 0xD) || c == 0xFFFE || c == 0xFFFF) return false;
+        if (isXmlControl(c) || c == 0xFFFE || c == 0xFFFF) return false;
     }
     return true;
 }
@@ -230,16 +221,6 @@ public:
     int row = -1;
     int col = -1;
     std::string message;  // in the parser's words
-};
-
-// Serializer problems fail the write.
-class WriteErrorRecorder : public xc::DOMErrorHandler {
-public:
-    bool handleError(const xc::DOMError&) override {
-        failed = true;
-        return false;
-    }
-    bool failed = false;
 };
 
 // Stops the parse of a document nested deeper than any design file. The
@@ -311,6 +292,19 @@ private:
     bool mKeep = false;
 };
 
+// The format's words, as the reader compares them and the writer writes
+// them.
+const char kNamespace[] = "urn:fennick:design";
+const char kFennick[] = "fennick";
+const char kDesign[] = "design";
+const char kVersion[] = "version";
+const char kVersionValue[] = "1.2";
+const char kModel[] = "model";
+const char kBlock[] = "block";
+const char kWire[] = "wire";
+const char kName[] = "name";
+const char kParam[] = "param";
+
 }  // namespace
 
 // --------------------------------------------------------- the services
@@ -319,16 +313,16 @@ class XMLServicesImpl {
 public:
     XMLServicesImpl()
         : mLS(word("LS")),
-          mNamespace(word("urn:fennick:design")),
-          mFennick(word("fennick")),
-          mDesign(word("design")),
-          mVersion(word("version")),
-          mVersionValue(word("1.2")),
-          mModel(word("model")),
-          mBlock(word("block")),
-          mWire(word("wire")),
-          mName(word("name")),
-          mParam(word("param")) {}
+          mNamespace(word(kNamespace)),
+          mFennick(word(kFennick)),
+          mDesign(word(kDesign)),
+          mVersion(word(kVersion)),
+          mVersionValue(word(kVersionValue)),
+          mModel(word(kModel)),
+          mBlock(word(kBlock)),
+          mWire(word(kWire)),
+          mName(word(kName)),
+          mParam(word(kParam)) {}
 
     ~XMLServicesImpl() {
         for (XMLCh** w : {&mParam, &mName, &mWire, &mBlock, &mModel, &mVersionValue, &mVersion, &mDesign, &mFennick,
@@ -366,82 +360,139 @@ public:
     std::string mReportDetail;
 };
 
-// One write: the DOM tree of the design.
+// One write, straight from the design into one text: the layout and the
+// escapes of the XML library's pretty printer, which wrote the files before
+// and whose bytes they keep. Two spaces a level, each element on a line of
+// its own, a parameter's value on its element's line, an element without
+// content closed at once, and the design element set apart from the
+// document element by blank lines. A DOM tree of a large design took
+// several times the memory of its text and most of the time of its write.
 class XMLServicesImpl::Writer {
 public:
-    Writer(const XMLServicesImpl& words, xc::DOMDocument* doc) : w(words), mDoc(doc) {}
-
     // Throws Unrepresentable for a text the document cannot hold.
-    void serialNode(xc::DOMElement* parent, const Node& node);
+    void write(const Design& design);
+
+    std::string out;
 
 private:
+    void element(const Node& node, int level);
+    void put(std::initializer_list<const char*> parts) {
+        for (const char* part : parts) out += part;
+    }
+    void indent(int level) {
+        out += '\n';
+        out.append(2 * static_cast<std::size_t>(level), ' ');
+    }
+    // The value's text form, escaped for an attribute or for content.
+    void text(const Value& value, bool attribute);
+
+    Utf8 mUtf8;
     // The text form through one reused stream: making a stream per value
     // would cost more than printing it.
-    std::unique_ptr<xc::TranscodeFromStr> text(const Value& value) {
-        mText.str(std::string());
-        mText << value;
-        return mUtf8.wide(mText.str());
-    }
-
-    const XMLServicesImpl& w;
-    xc::DOMDocument* mDoc;
-    Utf8 mUtf8;
     std::ostringstream mText;
 };
 
-void XMLServicesImpl::Writer::serialNode(xc::DOMElement* parent, const Node& node) {
-    const XMLCh* tag = nullptr;
-    if (dynamic_cast<const Wire*>(&node))
-        tag = w.mWire;
-    else if (dynamic_cast<const Block*>(&node))
-        tag = w.mBlock;
-    else if (dynamic_cast<const Model*>(&node))
-        tag = w.mModel;
-    else if (dynamic_cast<const Design*>(&node))
-        tag = w.mDesign;
+namespace {
+
+// The printer's escape of a character of an attribute ("&", "<", the double
+// quote, tab, line feed and carriage return) or of content ("&", "<", ">"
+// and carriage return); null for a character written as it is.
+const char* escapeOf(char c, bool attribute) {
+    switch (c) {
+        case '&':
+            return "&amp;";
+        case '<':
+            return "&lt;";
+        case '>':
+            return attribute ? nullptr : "&gt;";
+        case '"':
+            return attribute ? "&quot;" : nullptr;
+        case '\t':
+            return attribute ? "&#x9;" : nullptr;
+        case '\n':
+            return attribute ? "&#xA;" : nullptr;
+        case '\r':
+            return "&#xD;";
+        default:
+            return nullptr;
+    }
+}
+
+}  // namespace
+
+void XMLServicesImpl::Writer::write(const Design& design) {
+    put({"\n<", kFennick, " xmlns=\"", kNamespace, "\">\n"});
+    element(design, 1);
+    put({"\n\n</", kFennick, ">"});
+}
+
+void XMLServicesImpl::Writer::element(const Node& node, int level) {
+    const bool design = dynamic_cast<const Design*>(&node) != nullptr;
+    const char* tag = dynamic_cast<const Wire*>(&node)    ? kWire
+                      : dynamic_cast<const Block*>(&node) ? kBlock
+                      : dynamic_cast<const Model*>(&node) ? kModel
+                      : design                            ? kDesign
+                                                          : nullptr;
     if (!tag) {
         FSDK_ASSERT(0);
         return;
     }
-
-    xc::DOMElement* element = mDoc->createElementNS(w.mNamespace, tag);
-    if (tag == w.mDesign)
-        element->setAttributeNS(w.mNamespace, w.mVersion, w.mVersionValue);
-    else
-        element->setAttributeNS(w.mNamespace, w.mName, text(*node.getName().get_ptr())->str());
-    parent->appendChild(element);
-
-    for (auto it = node.param_begin(); it != node.param_end(); ++it) {
-        xc::DOMElement* param = mDoc->createElementNS(w.mNamespace, w.mParam);
-        param->setAttributeNS(w.mNamespace, w.mName, text(*it->first.get_ptr())->str());
-        param->appendChild(mDoc->createTextNode(text(*it->second.get_ptr())->str()));
-        element->appendChild(param);
+    indent(level);
+    if (design) {
+        put({"<", tag, " ", kVersion, "=\"", kVersionValue, "\""});
+    } else {
+        put({"<", tag, " ", kName, "=\""});
+        text(*node.getName().get_ptr(), true);
+        out += '"';
     }
-    for (const Node& child : node) serialNode(element, child);
+    if (node.param_begin() == node.param_end() && node.begin() == node.end()) {
+        out += "/>";
+        return;
+    }
+    out += '>';
+    for (auto it = node.param_begin(); it != node.param_end(); ++it) {
+        indent(level + 1);
+        put({"<", kParam, " ", kName, "=\""});
+        text(*it->first.get_ptr(), true);
+        out += "\">";
+        text(*it->second.get_ptr(), false);
+        put({"</", kParam, ">"});
+    }
+    for (const Node& child : node) element(child, level + 1);
+    indent(level);
+    put({"</", tag, ">"});
+}
+
+void XMLServicesImpl::Writer::text(const Value& value, bool attribute) {
+    mText.str(std::string());
+    mText << value;
+    std::string printed = mText.str();
+    // A text not all ASCII must be UTF-8 of XML characters, and goes out as
+    // the library's transcoder writes it; a NUL byte, which would end the
+    // transcoder's text there, is no XML either.
+    bool ascii = true;
+    for (const char c : printed) {
+        const unsigned char byte = static_cast<unsigned char>(c);
+        if (isXmlControl(byte)) throw Unrepresentable();
+        ascii = ascii && byte < 0x80;
+    }
+    if (!ascii) printed = mUtf8.narrow(mUtf8.wide(printed)->str());
+    for (const char c : printed)
+        if (const char* escape = escapeOf(c, attribute))
+            out += escape;
+        else
+            out += c;
 }
 
 void XMLServicesImpl::toXML(std::ostream& out, const Design& design) {
-    xc::DOMImplementation* impl = xc::DOMImplementationRegistry::getDOMImplementation(mLS);
-    Releaser<xc::DOMDocument> doc(impl->createDocument(mNamespace, mFennick, nullptr));
+    Writer writer;
     try {
-        Writer(*this, doc.ptr).serialNode(doc.ptr->getDocumentElement(), design);
+        writer.write(design);
     } catch (const Unrepresentable&) {
         out.setstate(std::ios::failbit);
         return;
     }
-
-    Releaser<xc::DOMLSSerializer> serializer(impl->createLSSerializer());
-    xc::DOMConfiguration* config = serializer.ptr->getDomConfig();
-    if (config->canSetParameter(xc::XMLUni::fgDOMWRTFormatPrettyPrint, true))
-        config->setParameter(xc::XMLUni::fgDOMWRTFormatPrettyPrint, true);
-    WriteErrorRecorder errors;
-    config->setParameter(xc::XMLUni::fgDOMErrorHandler, &errors);
-
-    Releaser<xc::DOMLSOutput> output(impl->createLSOutput());
-    OStreamTargetAdaptor target(&out);
-    output.ptr->setByteStream(&target);
-    if (!serializer.ptr->write(doc.ptr->getDocumentElement(), output.ptr) || errors.failed)
-        out.setstate(std::ios::failbit);
+    out.write(writer.out.data(), static_cast<std::streamsize>(writer.out.size()));
 }
 
 // One read: the error reports and the two passes over the tree.

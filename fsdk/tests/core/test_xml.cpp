@@ -1,12 +1,19 @@
-// The design XML: round trips, byte-identical writes checked by xmllint,
-// every read error kind, and refused input leaving the design unchanged.
+// The design XML: round trips, byte-identical writes checked by xmllint and
+// against the XML library's own pretty printer, every read error kind, and
+// refused input leaving the design unchanged.
 #include <gmp.h>
+#include <xercesc/dom/DOM.hpp>
+#include <xercesc/framework/MemBufFormatTarget.hpp>
+#include <xercesc/util/TransService.hpp>
 
 #include <boost/function.hpp>
 #include <fstream>
+#include <functional>
 #include <limits>
 #include <sstream>
 #include <tuple>
+#include <utility>
+#include <vector>
 
 #include <testsupport/gmp.h>
 #include <testsupport/kitchecks.h>
@@ -35,6 +42,58 @@ std::string canonical(const Node& node) {
     for (const Node& child : node) out << canonical(child);
     return out.str();
 }
+
+namespace xc = XERCES_CPP_NAMESPACE;
+
+// The document as the XML library lays it out: the design's DOM tree (the
+// "design" element with its version, every other node's element with its
+// name, a "param" element of text per parameter, all in the design's
+// namespace), pretty-printed by the library's serializer.
+class LibraryWriter {
+public:
+    std::string write(const Design& design) {
+        xc::DOMImplementation* impl = xc::DOMImplementationRegistry::getDOMImplementation(wide("LS").str());
+        xc::DOMDocument* doc = impl->createDocument(wide(kNamespace).str(), wide("fennick").str(), nullptr);
+        element(*doc, doc->getDocumentElement(), design);
+        xc::DOMLSSerializer* serializer = impl->createLSSerializer();
+        serializer->getDomConfig()->setParameter(xc::XMLUni::fgDOMWRTFormatPrettyPrint, true);
+        xc::MemBufFormatTarget target;
+        xc::DOMLSOutput* output = impl->createLSOutput();
+        output->setByteStream(&target);
+        EXPECT_TRUE(serializer->write(doc->getDocumentElement(), output));
+        output->release();
+        serializer->release();
+        doc->release();
+        return std::string(reinterpret_cast<const char*>(target.getRawBuffer()), target.getLen());
+    }
+
+private:
+    static constexpr const char* kNamespace = "urn:fennick:design";
+
+    static xc::TranscodeFromStr wide(const std::string& text) {
+        return xc::TranscodeFromStr(reinterpret_cast<const XMLByte*>(text.data()), text.size(), "UTF-8");
+    }
+
+    void element(xc::DOMDocument& doc, xc::DOMElement* parent, const Node& node) {
+        const char* tag = dynamic_cast<const Wire*>(&node)    ? "wire"
+                          : dynamic_cast<const Block*>(&node) ? "block"
+                          : dynamic_cast<const Model*>(&node) ? "model"
+                                                              : "design";
+        xc::DOMElement* e = doc.createElementNS(wide(kNamespace).str(), wide(tag).str());
+        if (dynamic_cast<const Design*>(&node))
+            e->setAttributeNS(wide(kNamespace).str(), wide("version").str(), wide("1.2").str());
+        else
+            e->setAttributeNS(wide(kNamespace).str(), wide("name").str(), wide(node.getName()->toString()).str());
+        parent->appendChild(e);
+        for (auto it = node.param_begin(); it != node.param_end(); ++it) {
+            xc::DOMElement* param = doc.createElementNS(wide(kNamespace).str(), wide("param").str());
+            param->setAttributeNS(wide(kNamespace).str(), wide("name").str(), wide(it->first->toString()).str());
+            param->appendChild(doc.createTextNode(wide(it->second->toString()).str()));
+            e->appendChild(param);
+        }
+        for (const Node& child : node) element(doc, e, child);
+    }
+};
 
 class XmlTest : public GraphTest {
 protected:
@@ -166,15 +225,51 @@ TEST_F(XmlTest, WritesAreIdenticalAndWellFormed) {
     EXPECT_NE(std::string::npos, text.find("sub \xc3\xa9"));
 }
 
-TEST_F(XmlTest, TextThatXmlCannotCarryIsNotWritten) {
-    for (const char* bad : {"ctl\x01", "latin\xe9", "\xff"}) {
+// Every layout the format has and every character an escape or the
+// transcoder treats apart, in names, keys and values: the library's printer
+// gives the same bytes.
+TEST_F(XmlTest, WritesTheBytesOfTheLibrarysPrettyPrinter) {
+    const std::string specials =
+        "q\"a'<b>&c]]>d\te\nf\rg \x7f \xc2\x85 \xe2\x80\xa8 \xc3\xa9 \xf0\x9f\x98\x80 \xef\xbf\xbd";
+    std::vector<std::pair<std::string, std::function<void(Design&)>>> cases = {
+        {"empty design", [](Design&) {}},
+        {"design parameters only", [this](Design& d) { d.setParam(str("k"), num(1)); }},
+        {"model without content", [](Design& d) { Model::create(d, "m"); }},
+        {"block and wire without content",
+         [](Design& d) { Wire::create(*Block::create(*Model::create(d, "m"), "b"), "w"); }},
+        {"every kind of value", [this](Design& d) { buildRich(d); }},
+        {"specials in names, keys and values",
+         [&](Design& d) {
+             d.setParam(str(specials), str(specials));
+             Model* m = Model::create(d, specials);
+             (*m)[str(specials)] = str(specials);
+             Block* b = Block::create(*m, PureTupleValue::get(str(specials), num(-3), ctx));
+             (*Wire::create(*b, specials))[str("w")] = str(specials + "\n");
+             (*b)[str("blank")] = str(" ");
+             (*b)[str("empty")] = str("");
+         }},
+    };
+    LibraryWriter library;
+    for (const auto& c : cases) {
         Design d(ctx);
-        (*Model::create(d, "m"))[str("p")] = str(bad);
-        std::ostringstream out;
-        xml.toXML(out, d);
-        EXPECT_TRUE(out.fail()) << bad;
-        EXPECT_EQ("", out.str());
+        c.second(d);
+        EXPECT_EQ(library.write(d), write(d)) << c.first;
     }
+}
+
+TEST_F(XmlTest, TextThatXmlCannotCarryIsNotWritten) {
+    // A control character (NUL among them), bytes that are no UTF-8 and a
+    // non-character, each as a key and as a value.
+    const std::string bad[] = {"ctl\x01", std::string("nul\0after", 9), "latin\xe9", "\xff", "\xef\xbf\xbe"};
+    for (const std::string& text : bad)
+        for (const bool asKey : {true, false}) {
+            Design d(ctx);
+            (*Model::create(d, "m"))[str(asKey ? text : "p")] = str(asKey ? "ok" : text);
+            std::ostringstream out;
+            xml.toXML(out, d);
+            EXPECT_TRUE(out.fail()) << text << (asKey ? " as a key" : " as a value");
+            EXPECT_EQ("", out.str());
+        }
 }
 
 // Wraps the body of a "design" element into a document.

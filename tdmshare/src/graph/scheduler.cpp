@@ -182,6 +182,11 @@ ILPSolve::ILPSolve(const CoinModel& model) : mModel(model), mSolver(std::make_un
     // it finds nothing better, at a cost that grew with the square of a long
     // program's size.
     sym_set_int_param(env, "ls_enabled", FALSE);
+    // Each start comes bounded by the earliest and the latest its rows
+    // allow (SchedulingProgram::solverModel), which leaves the presolve
+    // nothing to find; its work grew with the square of the program's size,
+    // a quarter of the console's on a filter of 1,429 taps at a factor of 64.
+    sym_set_int_param(env, "prep_level", -1);
     const int errors = mSolver->loadFromCoinModel(mModel, false);
     TDMSHARE_REQUIRE(errors == 0, "errors == 0");
 }

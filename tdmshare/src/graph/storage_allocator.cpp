@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <map>
+#include <set>
 #include <utility>
 #include <vector>
 
@@ -89,19 +90,33 @@ public:
     };
 
     static Lifetime getVariableLifetimes(const Variable& var, const Timing& timing);
+    // Of a value written at `w` and read at `reads`.
+    static Lifetime lifetimeOf(int w, const std::set<int>& reads, const Timing& timing);
     static bool conflict(const Lifetime& a, const Lifetime& b);
 
+    // A variable as the bins ask about it, looked up once for all the bins
+    // a first fit tries: with many units it tries hundreds for a variable.
+    struct Offer {
+        Offer(const Variable& v, const Timing& timing)
+            : var(v),
+              write(timing.schedule->getVariableWriteTime(v)),
+              reads(timing.schedule->getVariableReadTimesSet(v)),
+              lifetime(lifetimeOf(write, reads, timing)) {}
+        const Variable& var;
+        int write;
+        std::set<int> reads;
+        Lifetime lifetime;
+    };
+
+    // A bin is offered only variables of its kind and word width.
     class StorageBin {
     public:
-        StorageBin(StorageImplementationType type, const Timing& timing, const StorageTypeAllocation& kinds,
-                   int wordWidth)
-            : mType(type), mWordWidth(wordWidth), mSchedule(timing.schedule), mTiming(timing), mKinds(&kinds) {}
-        virtual bool tryToPlace(const Variable& var) const {
-            return mKinds->getStorageType(var) == mType && getVariableBitWidth(var) == mWordWidth;
-        }
-        virtual void addVariable(const Variable& var) {
-            mVariables.insert(var);
-            mWriteCycles.insert(mSchedule->getVariableWriteTime(var));
+        StorageBin(StorageImplementationType type, const Timing& timing, int wordWidth)
+            : mType(type), mWordWidth(wordWidth), mTiming(timing) {}
+        virtual bool tryToPlace(const Offer& offer) const = 0;
+        virtual void addVariable(const Offer& offer) {
+            mVariables.insert(offer.var);
+            mWriteCycles.insert(offer.write);
         }
         virtual ~StorageBin() = default;
 
@@ -110,9 +125,7 @@ public:
         int getWordWidth() const { return mWordWidth; }
 
     protected:
-        bool sharesWriteCycle(const Variable& var) const {
-            return mWriteCycles.count(mSchedule->getVariableWriteTime(var)) != 0;
-        }
+        bool sharesWriteCycle(const Offer& offer) const { return mWriteCycles.count(offer.write) != 0; }
 
         std::set<Variable, VariableCompare> mVariables;
         // The write cycles of the variables, looked up where scanning them
@@ -120,27 +133,21 @@ public:
         std::set<int> mWriteCycles;
         StorageImplementationType mType;
         int mWordWidth;
-        const Schedule* mSchedule;
         Timing mTiming;
-        const StorageTypeAllocation* mKinds;
     };
 
     class DelayChainStorageBin : public StorageBin {
     public:
         using StorageBin::StorageBin;
-        bool tryToPlace(const Variable& var) const override {
-            return StorageBin::tryToPlace(var) && !sharesWriteCycle(var);
-        }
+        bool tryToPlace(const Offer& offer) const override { return !sharesWriteCycle(offer); }
     };
 
     class RegisterStorageBin : public StorageBin {
     public:
         using StorageBin::StorageBin;
-        bool tryToPlace(const Variable& var) const override {
-            if (!StorageBin::tryToPlace(var)) return false;
-            const Lifetime lifetime = getVariableLifetimes(var, mTiming);
+        bool tryToPlace(const Offer& offer) const override {
             return std::none_of(mVariables.begin(), mVariables.end(), [&](const Variable& other) {
-                return conflict(lifetime, getVariableLifetimes(other, mTiming));
+                return conflict(offer.lifetime, getVariableLifetimes(other, mTiming));
             });
         }
     };
@@ -148,8 +155,8 @@ public:
     class DualMemStorageBin : public StorageBin {
     public:
         using StorageBin::StorageBin;
-        bool tryToPlace(const Variable& var) const override;
-        void addVariable(const Variable& var) override;
+        bool tryToPlace(const Offer& offer) const override;
+        void addVariable(const Offer& offer) override;
         int getRegisterNum(const Variable& var) const;
         int getNumRegisters() const { return mAddresses.size(); }
 
@@ -162,8 +169,7 @@ public:
 
     class StorageBinFactory {
     public:
-        StorageBin* newStorageBin(StorageImplementationType type, const Timing& timing,
-                                  const StorageTypeAllocation& kinds, int wordWidth);
+        StorageBin* newStorageBin(StorageImplementationType type, const Timing& timing, int wordWidth);
         const std::vector<std::unique_ptr<StorageBin>>& bins() const { return mBins; }
 
     private:
@@ -186,9 +192,12 @@ private:
 };
 
 StorageAllocatorImpl::Lifetime StorageAllocatorImpl::getVariableLifetimes(const Variable& var, const Timing& timing) {
-    const Schedule& schedule = *timing.schedule;
-    const int w = schedule.getVariableWriteTime(var);
-    const std::set<int> reads = schedule.getVariableReadTimesSet(var);
+    return lifetimeOf(timing.schedule->getVariableWriteTime(var), timing.schedule->getVariableReadTimesSet(var),
+                      timing);
+}
+
+StorageAllocatorImpl::Lifetime StorageAllocatorImpl::lifetimeOf(int w, const std::set<int>& reads,
+                                                                const Timing& timing) {
     const auto firstNotBefore = reads.lower_bound(w);
     if (firstNotBefore != reads.begin()) {
         // Read in the next period: held from the period's start to the last
@@ -206,18 +215,16 @@ bool StorageAllocatorImpl::conflict(const Lifetime& a, const Lifetime& b) {
 }
 
 // No cycle with two writes or two reads of the memory.
-bool StorageAllocatorImpl::DualMemStorageBin::tryToPlace(const Variable& var) const {
-    if (!StorageBin::tryToPlace(var) || sharesWriteCycle(var)) return false;
-    const std::set<int> reads = mSchedule->getVariableReadTimesSet(var);
-    return std::none_of(reads.begin(), reads.end(), [&](int t) { return mReadCycles.count(t) != 0; });
+bool StorageAllocatorImpl::DualMemStorageBin::tryToPlace(const Offer& offer) const {
+    return !sharesWriteCycle(offer) &&
+           std::none_of(offer.reads.begin(), offer.reads.end(), [&](int t) { return mReadCycles.count(t) != 0; });
 }
 
 // The lowest address whose earlier holders' lifetimes all miss this one.
-void StorageAllocatorImpl::DualMemStorageBin::addVariable(const Variable& var) {
-    StorageBin::addVariable(var);
-    const std::set<int> reads = mSchedule->getVariableReadTimesSet(var);
-    mReadCycles.insert(reads.begin(), reads.end());
-    mRegNumMap[var] = mAddresses.place(getVariableLifetimes(var, mTiming));
+void StorageAllocatorImpl::DualMemStorageBin::addVariable(const Offer& offer) {
+    StorageBin::addVariable(offer);
+    mReadCycles.insert(offer.reads.begin(), offer.reads.end());
+    mRegNumMap[offer.var] = mAddresses.place(offer.lifetime);
 }
 
 int StorageAllocatorImpl::DualMemStorageBin::getRegisterNum(const Variable& var) const {
@@ -226,17 +233,18 @@ int StorageAllocatorImpl::DualMemStorageBin::getRegisterNum(const Variable& var)
     return it->second;
 }
 
-StorageAllocatorImpl::StorageBin* StorageAllocatorImpl::StorageBinFactory::newStorageBin(
-    StorageImplementationType type, const Timing& timing, const StorageTypeAllocation& kinds, int wordWidth) {
+StorageAllocatorImpl::StorageBin* StorageAllocatorImpl::StorageBinFactory::newStorageBin(StorageImplementationType type,
+                                                                                         const Timing& timing,
+                                                                                         int wordWidth) {
     switch (type) {
         case STORAGE_DUAL_MEM:
-            mBins.push_back(std::make_unique<DualMemStorageBin>(type, timing, kinds, wordWidth));
+            mBins.push_back(std::make_unique<DualMemStorageBin>(type, timing, wordWidth));
             break;
         case STORAGE_DELAY_CHAIN:
-            mBins.push_back(std::make_unique<DelayChainStorageBin>(type, timing, kinds, wordWidth));
+            mBins.push_back(std::make_unique<DelayChainStorageBin>(type, timing, wordWidth));
             break;
         case STORAGE_REGISTER:
-            mBins.push_back(std::make_unique<RegisterStorageBin>(type, timing, kinds, wordWidth));
+            mBins.push_back(std::make_unique<RegisterStorageBin>(type, timing, wordWidth));
             break;
         default:
             TDMSHARE_UNREACHABLE();
@@ -328,16 +336,16 @@ StorageAllocation StorageAllocatorImpl::generateAndAllocateStorage(
             const StorageImplementationType type = storageTypes.getStorageType(var);
             if (type == STORAGE_NONE) continue;
             const int width = getVariableBitWidth(var);
+            const Offer offer(var, timing);
             std::vector<StorageBin*>& bins = binsOfKind[{type, width}];
-            std::size_t* writing =
-                type == STORAGE_DELAY_CHAIN ? &chainsWriting[{width, schedule.getVariableWriteTime(var)}] : nullptr;
+            std::size_t* writing = type == STORAGE_DELAY_CHAIN ? &chainsWriting[{width, offer.write}] : nullptr;
             const auto first = bins.begin() + static_cast<std::ptrdiff_t>(writing ? *writing : 0);
-            const auto bin = std::find_if(first, bins.end(), [&](const StorageBin* b) { return b->tryToPlace(var); });
+            const auto bin = std::find_if(first, bins.end(), [&](const StorageBin* b) { return b->tryToPlace(offer); });
             if (bin != bins.end()) {
-                (*bin)->addVariable(var);
+                (*bin)->addVariable(offer);
             } else {
-                bins.push_back(binFactory.newStorageBin(type, timing, storageTypes, width));
-                bins.back()->addVariable(var);
+                bins.push_back(binFactory.newStorageBin(type, timing, width));
+                bins.back()->addVariable(offer);
             }
             if (writing) ++*writing;
         }
