@@ -33,13 +33,19 @@
 //                     generation passes, model generation and the files) on
 //                     filters of 15, 143 and 1,429 taps (103, 999 and 9,999
 //                     operations) at a factor of 64, 1,024 or 4,096, one
-//                     after the other in each repetition:
-//                     "ratio_cost_per_op_growth", the larger of the two
-//                     decades' growth of the seconds per operation, against
-//                     its target (1.5); "ratio_peak_per_op_growth", the same
-//                     of the peak resident size per operation (the child's
-//                     high-water mark), against its target (1.0: flat); each
-//                     run's seconds and peak kilobytes per operation.
+//                     after the other in each repetition. A run's work is the
+//                     design's operations and the folded machine's blocks
+//                     (at 64 the filters' longest paths nearly fill the
+//                     period, and the machine grows about 28 times for 10
+//                     times the operations). "ratio_cost_per_item_growth",
+//                     the larger of the two decades' growth of the seconds
+//                     per item of work, against its target (1.5);
+//                     "ratio_peak_per_item_growth", the same of the peak
+//                     resident size (the child's high-water mark), against
+//                     its target (1.0: flat); each run's seconds, machine
+//                     blocks and peak kilobytes per operation, and each
+//                     decade's growth per operation ("op_growth_to_...",
+//                     "op_peak_growth_to_...").
 //   BM_ConsoleGrowthAtFactor  the same at 131,072 cycles a sample, where the
 //                     scheduling programs are largest against the period:
 //                     filters of 1,282 and 12,802 taps (8,972 and 89,612
@@ -210,13 +216,24 @@ void BM_FoldingGrowth(benchmark::State& state) {
 }
 
 // The console on a design file: its seconds, its processor seconds (user
-// and system) and its peak resident size.
+// and system), its peak resident size and the blocks of the folded machine
+// it wrote.
 struct ConsoleRun {
     int status = -1;
     double seconds = 0;
     double cpuSeconds = 0;
     double megabytes = 0;
+    int machineBlocks = 0;
 };
+
+// The blocks of the folded machine in an output folder: its design file's
+// block elements.
+int machineBlocksIn(const std::string& output) {
+    const std::string text = testsupport::readFile(output + "/folded_model.xml");
+    int blocks = 0;
+    for (size_t at = text.find("<block "); at != std::string::npos; at = text.find("<block ", at + 1)) ++blocks;
+    return blocks;
+}
 
 ConsoleRun runConsole(const std::string& design, const std::string& output) {
     ConsoleRun run;
@@ -284,6 +301,7 @@ bool timeEach(benchmark::State& state, const std::vector<std::string>& files, st
             state.SkipWithError("fsdkgen failed");
             return false;
         }
+        runs[k].machineBlocks = machineBlocksIn(output.file("out"));
         whole += runs[k].seconds;
     }
     state.SetIterationTime(whole);
@@ -313,10 +331,16 @@ void BM_ConsoleFir(benchmark::State& state) {
 }
 
 // The console on filters of `taps` (each ten times the one before) at
-// `factor`, one after the other in each repetition: each run's seconds (of
-// the clock `seconds` names) and peak resident kilobytes per operation, and
-// the larger of the decades' growths of the seconds per operation and of
-// the peak per operation, against their targets.
+// `factor`, one after the other in each repetition. The console schedules
+// the design's operations and builds the folded machine, and where the
+// design's longest path nearly fills the period the machine grows faster
+// than the design (its units approach one an operation): the work of a run
+// is its operations and its machine's blocks together. Counters: each run's
+// seconds (of the clock `seconds` names), machine blocks and peak resident
+// kilobytes per operation; the growth from one size to the next of the
+// seconds and of the peak per operation, and per item of work; and the
+// larger of the growths per item, of the seconds and of the peak, against
+// their targets.
 void consoleGrowth(benchmark::State& state, int factor, const std::vector<int>& taps,
                    double ConsoleRun::*seconds = &ConsoleRun::seconds) {
     testsupport::TempDir dir;
@@ -328,22 +352,25 @@ void consoleGrowth(benchmark::State& state, int factor, const std::vector<int>& 
     double costGrowth = 0, peakGrowth = 0;
     for (size_t k = 0; k < taps.size(); ++k) {
         const std::string size = std::to_string(taps[k]) + "_taps";
-        const double ops = operationsOf(taps[k]);
+        const double ops = operationsOf(taps[k]), items = ops + runs[k].machineBlocks;
         state.counters["seconds_" + size] = runs[k].*seconds;
+        state.counters["machine_blocks_" + size] = runs[k].machineBlocks;
         state.counters["peak_kb_per_op_" + size] = runs[k].megabytes * 1024 / ops;
         if (k == 0) continue;
-        const double opsBefore = operationsOf(taps[k - 1]);
-        const double cost = (runs[k].*seconds / ops) / (runs[k - 1].*seconds / opsBefore);
-        const double peak = (runs[k].megabytes / ops) / (runs[k - 1].megabytes / opsBefore);
-        state.counters["growth_to_" + size] = cost;
-        state.counters["peak_growth_to_" + size] = peak;
-        costGrowth = std::max(costGrowth, cost);
-        peakGrowth = std::max(peakGrowth, peak);
+        const double opsBefore = operationsOf(taps[k - 1]), itemsBefore = opsBefore + runs[k - 1].machineBlocks;
+        const double secondsGrowth = runs[k].*seconds / runs[k - 1].*seconds;
+        const double peakRise = runs[k].megabytes / runs[k - 1].megabytes;
+        state.counters["op_growth_to_" + size] = secondsGrowth * opsBefore / ops;
+        state.counters["op_peak_growth_to_" + size] = peakRise * opsBefore / ops;
+        state.counters["growth_to_" + size] = secondsGrowth * itemsBefore / items;
+        state.counters["peak_growth_to_" + size] = peakRise * itemsBefore / items;
+        costGrowth = std::max(costGrowth, secondsGrowth * itemsBefore / items);
+        peakGrowth = std::max(peakGrowth, peakRise * itemsBefore / items);
     }
-    state.counters["ratio_cost_per_op_growth"] = costGrowth;
-    state.counters["target_cost_per_op_growth"] = 1.5;
-    state.counters["ratio_peak_per_op_growth"] = peakGrowth;
-    state.counters["target_peak_per_op_growth"] = 1.0;
+    state.counters["ratio_cost_per_item_growth"] = costGrowth;
+    state.counters["target_cost_per_item_growth"] = 1.5;
+    state.counters["ratio_peak_per_item_growth"] = peakGrowth;
+    state.counters["target_peak_per_item_growth"] = 1.0;
 }
 
 void BM_ConsoleGrowth(benchmark::State& state) {
