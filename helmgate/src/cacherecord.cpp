@@ -1,6 +1,7 @@
 #include "helmgate/cacherecord.h"
 
 #include <fileout/replacement.h>
+#include <unitcore/model.h>
 
 #include <openssl/evp.h>
 
@@ -16,7 +17,8 @@
 
 namespace {
 
-const char kFirstLine[] = "fenba design cache files 1";
+// Version 1 named no kinds.
+const char kFirstLine[] = "fenba design cache files 2";
 
 std::string escaped(const std::string& text) {
     std::string out;
@@ -67,6 +69,13 @@ bool sizeOf(std::string_view word, std::uintmax_t& size) {
         if (c < '0' || c > '9' || size > (UINTMAX_MAX - digit) / 10) return false;
         size = size * 10 + digit;
     }
+    return true;
+}
+
+// One digit, a kind of CModel::FileKind.
+bool kindOf(std::string_view word, int& kind) {
+    if (word.size() != 1 || word[0] < '0' + CModel::kFileHDL || word[0] > '0' + CModel::kFileHeader) return false;
+    kind = word[0] - '0';
     return true;
 }
 
@@ -129,7 +138,7 @@ std::string formatCacheRecord(const CacheRecord& record) {
     for (const auto& [subsystem, files] : record) {
         out << "subsystem " << escaped(subsystem) << '\n';
         for (const RecordedFile& file : files)
-            out << "file " << file.size << ' ' << file.digest << ' ' << escaped(file.path) << '\n';
+            out << "file " << file.kind << ' ' << file.size << ' ' << file.digest << ' ' << escaped(file.path) << '\n';
     }
     return out.str();
 }
@@ -154,10 +163,11 @@ std::optional<CacheRecord> parseCacheRecord(std::string_view text) {
             if (!added) return std::nullopt;
             files = &entry->second;
         } else if (kind == "file") {
-            std::string_view size, digest;
+            std::string_view kindWord, size, digest;
             RecordedFile file;
-            if (!files || !takeWord(line, size) || !sizeOf(size, file.size) || !takeWord(line, digest) ||
-                !isDigest(digest) || line.empty() || !unescaped(line, file.path))
+            if (!files || !takeWord(line, kindWord) || !kindOf(kindWord, file.kind) || !takeWord(line, size) ||
+                !sizeOf(size, file.size) || !takeWord(line, digest) || !isDigest(digest) || line.empty() ||
+                !unescaped(line, file.path))
                 return std::nullopt;
             file.digest = std::string(digest);
             files->push_back(std::move(file));
@@ -178,10 +188,10 @@ std::optional<CacheRecord> readCacheRecord(const std::string& path) {
     return parseCacheRecord(text);
 }
 
-std::optional<RecordedFile> recordFile(const std::string& path) {
+std::optional<RecordedFile> recordFile(const std::string& path, int kind) {
     const std::unique_ptr<EVP_MD_CTX, DigestContextFree> context(EVP_MD_CTX_new());
     if (!context || !EVP_DigestInit_ex(context.get(), EVP_sha256(), nullptr)) return std::nullopt;
-    RecordedFile recorded{path, 0, ""};
+    RecordedFile recorded{path, kind, 0, ""};
     if (!readRegularFile(fileout::readablePath(path), [&](const char* data, std::size_t n) {
             recorded.size += n;
             return EVP_DigestUpdate(context.get(), data, n) == 1;
@@ -200,7 +210,7 @@ std::optional<RecordedFile> recordFile(const std::string& path) {
 
 const char* vouchedFilesProblem(const std::vector<RecordedFile>& files) {
     for (const RecordedFile& file : files) {
-        const std::optional<RecordedFile> now = recordFile(file.path);
+        const std::optional<RecordedFile> now = recordFile(file.path, file.kind);
         if (!now) return "file missing";
         if (!(*now == file)) return "file changed";
     }

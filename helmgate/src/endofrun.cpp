@@ -18,7 +18,6 @@
 
 #include "mex.h"
 
-#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -57,13 +56,10 @@ namespace {
 CacheRecord recordOf(const PendingCacheRecord& pending) {
     CacheRecord record;
     for (const PendingCacheRecord::Subsystem& subsystem : pending.subsystems) {
-        std::vector<std::string> paths = subsystem.keptFiles;
+        std::vector<RecordedFile>& files = record[subsystem.path];
         if (subsystem.model)
             for (const auto& [path, kind] : subsystem.model->getGeneratedFiles())
-                if (std::find(paths.begin(), paths.end(), path) == paths.end()) paths.push_back(path);
-        std::vector<RecordedFile>& files = record[subsystem.path];
-        for (const std::string& path : paths)
-            if (std::optional<RecordedFile> file = recordFile(path)) files.push_back(std::move(*file));
+                if (std::optional<RecordedFile> file = recordFile(path, kind)) files.push_back(std::move(*file));
     }
     return record;
 }
@@ -90,9 +86,10 @@ void writeAtbOutputList(SimStruct* S) {
         TSubSystemBlock* top = control->getTopBlock();
         if (CModel* system = top ? top->getModel() : nullptr) {
             // The run is over: the records close, and each test bench learns
-            // the cycles its model ran.
+            // the cycles its model ran. A kept model's records close too,
+            // before the record of the files vouches for them.
             const FileWriteCheck writes;
-            for (CModel* model : system->generatedSystemModels()) model->CloseTestbenchHandles();
+            for (CModel* model : system->hardwareSystemModels()) model->CloseTestbenchHandles();
             if (!writes.failures().empty()) std::tie(unwritten, reason) = writes.failures().front();
         }
         auto* synth = top ? dynamic_cast<CSynth*>(top->getModel()) : nullptr;

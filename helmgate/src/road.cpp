@@ -131,18 +131,28 @@ void applyVerdicts(const CacheCheckState& state) {
     }
 }
 
+// The model of a subsystem that keeps its files lists them, with their
+// kinds, as the record vouches for them (a kept subsystem has its entry):
+// the system's simulator file list, test-bench output list and report name
+// them as the run that wrote them did, and the record this run ends with
+// vouches for them again. After every verdict is applied, as a changed
+// subsystem below a kept one may make the kept one's model generate anew.
+void listKeptFiles(const CacheCheckState& state, const CacheRecord& record) {
+    for (const SubsystemCacheVerdict& verdict : state.verdicts) {
+        CModel* model = verdict.block->getModel();
+        if (verdict.regenerate || !model || model->getGenerationLevel() != 0) continue;
+        for (const RecordedFile& file : record.at(verdict.block->getPath()))
+            model->listGeneratedFile(file.path, file.kind);
+    }
+}
+
 // What the run's end records of the files of each subsystem the cache
-// judged: those its model generated, and those a kept one had before.
-std::unique_ptr<PendingCacheRecord> pendingRecord(const std::string& cachePath, const CacheCheckState& state,
-                                                  const std::optional<CacheRecord>& previous) {
+// judged: those its model lists, generated or kept.
+std::unique_ptr<PendingCacheRecord> pendingRecord(const std::string& cachePath, const CacheCheckState& state) {
     auto pending = std::make_unique<PendingCacheRecord>();
     pending->file = cacheRecordPath(cachePath);
-    for (const SubsystemCacheVerdict& verdict : state.verdicts) {
-        PendingCacheRecord::Subsystem subsystem{verdict.block->getPath(), verdict.block->getModel(), {}};
-        if (!verdict.regenerate)
-            for (const RecordedFile& file : previous->at(subsystem.path)) subsystem.keptFiles.push_back(file.path);
-        pending->subsystems.push_back(std::move(subsystem));
-    }
+    for (const SubsystemCacheVerdict& verdict : state.verdicts)
+        pending->subsystems.push_back({verdict.block->getPath(), verdict.block->getModel()});
     return pending;
 }
 
@@ -366,6 +376,7 @@ void runMdlStart(SimStruct* S, int& progressBars) {
     if (ssGetErrorStatus(S)) return;
 
     applyVerdicts(cacheState);
+    if (previousRecord) listKeptFiles(cacheState, *previousRecord);
 
     const std::string blockPath = ssGetPath(S);
     CModel* topModel = top.getModel();
@@ -405,7 +416,6 @@ void runMdlStart(SimStruct* S, int& progressBars) {
     writes.raiseIfAnyFailed();
     control->ExecutePostCommands();
     guard.done();
-    if (control->hardwareGeneration())
-        ssGetPWork(S)[1] = pendingRecord(cachePath, cacheState, previousRecord).release();
+    if (control->hardwareGeneration()) ssGetPWork(S)[1] = pendingRecord(cachePath, cacheState).release();
     umbrel_log_printf("helmgate::mdlStart took %.2fs\n", toc());
 }

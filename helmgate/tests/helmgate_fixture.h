@@ -102,9 +102,13 @@ public:
     };
     // Runs the test bench of the model `entity` generated into `dir`.
     static BenchRun runTestBench(const std::string& dir, const std::string& entity) {
+        return runTestBench(dir, {"fenba_cells.vhd", entity + ".vhd", entity + "_tb.vhd"}, entity);
+    }
+    // The same, analysing `sources` in order.
+    static BenchRun runTestBench(const std::string& dir, const std::vector<std::string>& sources,
+                                 const std::string& entity) {
         BenchRun run;
-        const testsupport::CommandResult ghdl = testsupport::runGhdl(
-            GHDL_EXECUTABLE, dir, {"fenba_cells.vhd", entity + ".vhd", entity + "_tb.vhd"}, entity + "_tb");
+        const testsupport::CommandResult ghdl = testsupport::runGhdl(GHDL_EXECUTABLE, dir, sources, entity + "_tb");
         run.status = ghdl.status;
         run.output = ghdl.output;
         std::smatch found;

@@ -3,6 +3,8 @@
 // sha256sum and to the standard's test vectors.
 #include "helmgate/cacherecord.h"
 
+#include <unitcore/model.h>
+
 #include <testsupport/process.h>
 #include <testsupport/tempdir.h>
 
@@ -16,41 +18,48 @@
 
 namespace {
 
-const std::string kFirst = "fenba design cache files 1\n";
+const std::string kFirst = "fenba design cache files 2\n";
 const std::string kDigest(64, 'a');
 
 TEST(CacheRecord, ReadsBackWhatItWrites) {
     const CacheRecord record = {
         {"top", {}},
         {"top/Sub\nsystem",
-         {{"rtl/a b.vhd", 0, kDigest}, {"rtl/back\\slash\nand line.stm", 18446744073709551615u, std::string(64, '0')}}},
+         {{"rtl/a b.vhd", CModel::kFileHDL, 0, kDigest},
+          {"rtl/back\\slash\nand line.stm", CModel::kFileStimulus, 18446744073709551615u, std::string(64, '0')},
+          {"rtl/top.h", CModel::kFileHeader, 1, kDigest}}},
     };
     const std::string text = formatCacheRecord(record);
-    EXPECT_EQ(text, kFirst + "subsystem top\nsubsystem top/Sub\\nsystem\nfile 0 " + kDigest +
-                        " rtl/a b.vhd\nfile 18446744073709551615 " + std::string(64, '0') +
-                        " rtl/back\\\\slash\\nand line.stm\n");
+    EXPECT_EQ(text, kFirst + "subsystem top\nsubsystem top/Sub\\nsystem\nfile 0 0 " + kDigest +
+                        " rtl/a b.vhd\nfile 2 18446744073709551615 " + std::string(64, '0') +
+                        " rtl/back\\\\slash\\nand line.stm\nfile 5 1 " + kDigest + " rtl/top.h\n");
     EXPECT_EQ(parseCacheRecord(text), record);
     EXPECT_EQ(parseCacheRecord(kFirst), CacheRecord());
 }
 
 TEST(CacheRecord, TakesNothingButAWholeRecord) {
-    const std::string file = "file 3 " + kDigest + " rtl/x\n";
+    const std::string file = "file 1 3 " + kDigest + " rtl/x\n";
     struct Case {
         const char* what;
         std::string text;
     } cases[] = {
         {"empty", ""},
-        {"another first line", "fenba design cache files 2\nsubsystem top\n"},
+        {"another first line", "fenba design cache files 3\nsubsystem top\n"},
+        {"the earlier version's, of no kinds",
+         "fenba design cache files 1\nsubsystem top\nfile 3 " + kDigest + " rtl/x\n"},
+        {"a file of no kind", kFirst + "subsystem top\nfile 3 " + kDigest + " rtl/x\n"},
+        {"a kind beyond the kinds", kFirst + "subsystem top\nfile 6 3 " + kDigest + " rtl/x\n"},
+        {"a kind of two digits", kFirst + "subsystem top\nfile 01 3 " + kDigest + " rtl/x\n"},
         {"cut in its last line", kFirst + "subsystem top\n" + file.substr(0, file.size() - 1)},
         {"a file before any subsystem", kFirst + file},
         {"a subsystem twice", kFirst + "subsystem top\nsubsystem top\n"},
         {"an unknown line", kFirst + "subsystem top\nfolder rtl\n"},
         {"an empty line", kFirst + "subsystem top\n\n"},
-        {"a size of no digits", kFirst + "subsystem top\nfile 3x " + kDigest + " rtl/x\n"},
-        {"a size beyond 64 bits", kFirst + "subsystem top\nfile 18446744073709551616 " + kDigest + " rtl/x\n"},
-        {"a digest too short", kFirst + "subsystem top\nfile 3 " + kDigest.substr(1) + " rtl/x\n"},
-        {"a digest in capitals", kFirst + "subsystem top\nfile 3 " + std::string(64, 'A') + " rtl/x\n"},
-        {"no path", kFirst + "subsystem top\nfile 3 " + kDigest + " \n"},
+        {"a size of no digits", kFirst + "subsystem top\nfile 1 3x " + kDigest + " rtl/x\n"},
+        {"a size beyond 64 bits", kFirst + "subsystem top\nfile 1 18446744073709551616 " + kDigest + " rtl/x\n"},
+        {"a digest too short", kFirst + "subsystem top\nfile 1 3 " + kDigest.substr(1) + " rtl/x\n"},
+        {"a digest in capitals", kFirst + "subsystem top\nfile 1 3 " + std::string(64, 'A') + " rtl/x\n"},
+        {"no path", kFirst + "subsystem top\nfile 1 3 " + kDigest + " \n"},
         {"an escape of nothing", kFirst + "subsystem top\\\n"},
         {"an unknown escape", kFirst + "subsystem top\\t\n"},
     };
@@ -78,19 +87,19 @@ TEST(CacheRecord, AFileIsItsSizeAndSha256) {
     for (const Case& c : cases) {
         const std::string path = dir.file(c.name);
         testsupport::writeFile(path, c.content);
-        const std::optional<RecordedFile> file = recordFile(path);
+        const std::optional<RecordedFile> file = recordFile(path, CModel::kFileTestbench);
         ASSERT_TRUE(file) << c.name;
-        EXPECT_EQ(*file, (RecordedFile{path, c.content.size(), c.digest})) << c.name;
+        EXPECT_EQ(*file, (RecordedFile{path, CModel::kFileTestbench, c.content.size(), c.digest})) << c.name;
     }
     // Only a file: a folder, a device that reads without end, a pipe that
     // nobody writes are none, at once.
     std::filesystem::create_symlink("/dev/zero", dir.file("zeros"));
     ASSERT_EQ(::mkfifo(dir.file("pipe").c_str(), 0600), 0);
     for (const char* name : {"absent", "", "zeros", "pipe"}) {
-        EXPECT_EQ(recordFile(dir.file(name)), std::nullopt) << name;
+        EXPECT_EQ(recordFile(dir.file(name), CModel::kFileHDL), std::nullopt) << name;
         EXPECT_EQ(readCacheRecord(dir.file(name)), std::nullopt) << name;
     }
-    testsupport::writeFile(dir.file("record"), "fenba design cache files 1\nsubsystem top\n");
+    testsupport::writeFile(dir.file("record"), kFirst + "subsystem top\n");
     EXPECT_EQ(readCacheRecord(dir.file("record")), (CacheRecord{{"top", {}}}));
 }
 
@@ -98,7 +107,8 @@ TEST(CacheRecord, FilesAsRecordedMissingOrChanged) {
     testsupport::TempDir dir;
     testsupport::writeFile(dir.file("a"), "entity");
     testsupport::writeFile(dir.file("b"), "bench");
-    const std::vector<RecordedFile> files = {*recordFile(dir.file("a")), *recordFile(dir.file("b"))};
+    const std::vector<RecordedFile> files = {*recordFile(dir.file("a"), CModel::kFileHDL),
+                                             *recordFile(dir.file("b"), CModel::kFileTestbench)};
     EXPECT_EQ(vouchedFilesProblem(files), nullptr);
     struct Case {
         const char* what;

@@ -635,6 +635,69 @@ TEST_F(ControlBlockTest, TheCacheRegeneratesASubsystemWhoseFilesAreNotWhatItWrot
     }
 }
 
+// A run that keeps the example's subsystem writes every file as the run
+// that generated it did: the test-bench output list, the simulator script,
+// the report and the record of the files name the kept subsystem's files
+// (only the metadata tells that its generation was off), the run after it
+// keeps the subsystem again, and the bench the lists name reads every
+// record they list with no mismatch.
+TEST_F(ControlBlockTest, ACachedRunWritesTheListsOfTheRunThatGeneratedTheKeptFiles) {
+    testsupport::TempDir here;
+    std::string text = testsupport::readFile(HELMGATE_EXAMPLE);
+    text.insert(text.find('\n', text.find("\nmodel top ") + 1) + 1,
+                "base FENBA_Features = struct('EnableCaching',1,'LogCaching',1)\n");
+    const std::string model = here.file("cached.mdl");
+    testsupport::writeFile(model, text);
+    const std::string command = shellCommand({SLRUN, model, SFUNCTION_DIR, PRIMSIM_DIR, STUB_DIR});
+    const std::string rtl = here.file("rtl");
+    const std::string kept = "FENBA: Generation disabled for 'top/DUT' (cache valid)";
+
+    const testsupport::CommandResult generating = testsupport::runIn(here.path(), command);
+    ASSERT_EQ(generating.status, 0) << generating.output;
+    ASSERT_EQ(generating.output.find(kept), std::string::npos) << generating.output;
+    std::map<std::string, std::string> expected = entries(rtl);
+    const std::string atbout = expected["top.atbout"], msim = expected["top_Control_msim.tcl"];
+    ASSERT_EQ(atbout, "0:rtl/_top_DUT_/_top_DUT__input.stm\n1:rtl/_top_DUT_/_top_DUT__output.stm\n");
+    ASSERT_NE(expected["top_report.txt"].find("System:\n  \"top/DUT\" in rtl/_top_DUT_, latency "), std::string::npos)
+        << expected["top_report.txt"];
+    // The metadata gives the subsystem's generation level of the run: 0,
+    // its files kept.
+    std::string& metadata = expected["top_Control_metadata.xml"];
+    const std::string subsystem =
+        "path=\"top/DUT\" model=\"&quot;top/DUT&quot;\" style=\"0\" generated=\"true\" generation=";
+    const std::size_t level = metadata.find(subsystem + "\"4\"");
+    ASSERT_NE(level, std::string::npos) << metadata;
+    metadata.replace(level + subsystem.size(), 3, "\"0\"");
+    for (int run = 2; run <= 3; ++run) {
+        const testsupport::CommandResult cached = testsupport::runIn(here.path(), command);
+        ASSERT_EQ(cached.status, 0) << cached.output;
+        EXPECT_NE(cached.output.find(kept), std::string::npos) << run << ": " << cached.output;
+        const std::map<std::string, std::string> written = entries(rtl);
+        for (const auto& [name, content] : expected)
+            EXPECT_EQ(written.count(name) ? written.at(name) : "(none)", content) << run << ": " << name;
+        EXPECT_EQ(written.size(), expected.size()) << run;
+    }
+
+    // The bench from the sources the script lists, in its order, in its
+    // model's folder, where it reads the records the output list names.
+    std::vector<std::string> sources;
+    const std::regex vcom("vcom -2008 \"([^\"]+)\"\n");
+    for (auto it = std::sregex_iterator(msim.begin(), msim.end(), vcom); it != std::sregex_iterator(); ++it)
+        sources.push_back(here.file((*it)[1].str()));
+    ASSERT_EQ(sources.size(), 3u) << msim;
+    const fs::path bench = sources.back();
+    ASSERT_EQ(bench.filename().string(), "top_DUT_tb.vhd") << msim;
+    const BenchRun run = runTestBench(bench.parent_path().string(), sources, "top_DUT");
+    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_EQ(run.mismatches, 0) << run.output;
+    std::istringstream listed(atbout);
+    for (std::string line; std::getline(listed, line);) {
+        const fs::path record = here.file(line.substr(2));
+        EXPECT_EQ(record.parent_path(), bench.parent_path()) << line;
+        EXPECT_EQ(static_cast<int>(records(record.string()).size()), run.cycles) << line;
+    }
+}
+
 // The design cache moves in with the files it vouches for, in the same set:
 // a cached first run interrupted at any moment leaves nothing, not even the
 // RTL directory, and a changed re-run interrupted leaves the earlier

@@ -152,7 +152,7 @@ void TSubSystemBlock::WriteModelSimFileList(const std::string& blockPath, std::F
     if (mModel) {
         std::set<std::string> listed;
         for (int kind : {CModel::kFileHDL, CModel::kFileTestbench})
-            for (CModel* model : mModel->generatedSystemModels())
+            for (CModel* model : mModel->hardwareSystemModels())
                 for (const auto& [path, fileKind] : model->getGeneratedFiles())
                     if (fileKind == kind && listed.insert(path).second) out << "vcom -2008 " << tclQuoted(path) << "\n";
     }

@@ -324,8 +324,10 @@ public:
     //  - DumpBlockDot: "<name>.dot", the tree as a graphviz digraph: a
     //    cluster per subsystem, a node per block, an edge per connection.
     //  - WriteModelSimFileList: "<name>_msim.tcl", a "vcom -2008" line per
-    //    HDL file of the system's generated models, then one per test
-    //    bench, each file once; into `file` instead when one is given.
+    //    HDL file of the system's models (CModel::hardwareSystemModels,
+    //    those that keep an earlier generation's files included), then one
+    //    per test bench, each file once; into `file` instead when one is
+    //    given.
     //  - WriteMetaData: "<name>_metadata.xml", the subsystems with their
     //    models and generation levels and the bus windows.
     void DumpBlockDot(const std::string& blockPath);

@@ -63,7 +63,9 @@ public:
 
     void WriteAutomaticKintarTestBench() override;
     // The test benches of the system; popSimOutputPath then gives the
-    // record files of all of them, model by model in system order.
+    // record files of all of them, model by model in system order, with the
+    // benches a model kept from an earlier generation (level 0), which read
+    // their records as the new ones do.
     void WriteAutomaticTestBenches() override;
 
 private:

@@ -229,6 +229,11 @@ public:
                         std::string* directory = nullptr, bool list = false);
     // The generated files listed so far, with their kinds, in order.
     const std::vector<std::pair<std::string, int>>& getGeneratedFiles() const { return mGeneratedFiles; }
+    // Lists `path` as a generated file of kind `type`, unless it is listed
+    // already. A model that keeps the files of an earlier generation (level
+    // 0) writes none of them: the front end that knows them lists them so,
+    // as that generation did.
+    void listGeneratedFile(const std::string& path, int type);
     enum FileKind {
         kFileHDL = 0,
         kFileTestbench = 1,
@@ -290,9 +295,9 @@ public:
     // recorded.
     void CloseTestbenchHandles();
     // Writes "<entity>_report.txt": arithmetic, latency, resources, ports and
-    // files; the top model of a system also lists the system's generated
-    // models and external memories, and the report of each generated
-    // model of the system is written too.
+    // files; the top model of a system also lists the models of
+    // hardwareSystemModels and its external memories, and the report of
+    // each model of generatedSystemModels is written too.
     void WriteGenerationReport();
     // Writes "<entity>_virtual_pins.txt": the entity's ports but the clock
     // and the reset, one a line, which a compilation of the core on its own
@@ -310,9 +315,13 @@ public:
     // model itself is never one of them.
     void AddSystemModel(CModel* model);
     const std::vector<CModel*>& getSystemModels() const { return mSystemModels; }
-    // The models of the system that generation writes, this one first: those
-    // whose generation is enabled and that hold units (a model without a
-    // netlist, such as a periphery core's, has no hardware of its own).
+    // The models of the system that hold units, this one first (a model
+    // without a netlist, such as a periphery core's, has no hardware of its
+    // own): those generation writes and those that keep the files of an
+    // earlier generation (level 0). The system's test benches, simulator
+    // file list and report name them all.
+    std::vector<CModel*> hardwareSystemModels();
+    // Those of them that generation writes: whose generation is enabled.
     std::vector<CModel*> generatedSystemModels();
     // Makes (when not made yet) and generates each model of
     // generatedSystemModels.

@@ -30,7 +30,7 @@ void CSynth::WriteAutomaticTestBenches() {
     CModel::WriteAutomaticTestBenches();
     mSimOutputPaths.clear();
     mNextSimOutputPath = 0;
-    for (CModel* model : generatedSystemModels())
+    for (CModel* model : hardwareSystemModels())
         for (const CInOutBase* io : model->getBoundaryUnits())
             mSimOutputPaths.emplace_back(io->getSTMFileDesc(), !io->isInput());
 }

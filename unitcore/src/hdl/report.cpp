@@ -63,7 +63,7 @@ void writeReport(CModel& model) {
         out << "  " << file.first << " (" << kindName(file.second) << ")\n";
     if (!model.getSystemModels().empty()) {
         out << "System:\n";
-        for (CModel* member : model.generatedSystemModels())
+        for (CModel* member : model.hardwareSystemModels())
             if (member != &model)
                 out << "  " << member->get_name() << " in " << member->getModelDirectory() << ", latency "
                     << member->inputToOutputLatency(true) << " cycles\n";

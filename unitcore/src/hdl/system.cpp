@@ -13,13 +13,21 @@ void CModel::AddSystemModel(CModel* model) {
         mSystemModels.push_back(model);
 }
 
-std::vector<CModel*> CModel::generatedSystemModels() {
+std::vector<CModel*> CModel::hardwareSystemModels() {
     std::vector<CModel*> models;
     auto take = [&models](CModel* model) {
-        if (model->getGenerationLevel() != 0 && !model->getUnits().empty()) models.push_back(model);
+        if (!model->getUnits().empty()) models.push_back(model);
     };
     take(this);
     for (CModel* model : mSystemModels) take(model);
+    return models;
+}
+
+std::vector<CModel*> CModel::generatedSystemModels() {
+    std::vector<CModel*> models = hardwareSystemModels();
+    models.erase(std::remove_if(models.begin(), models.end(),
+                                [](const CModel* model) { return model->getGenerationLevel() == 0; }),
+                 models.end());
     return models;
 }
 

@@ -120,12 +120,14 @@ std::string CModel::GetFileInModelDir(const std::string& name, const std::string
     const std::string directory = inRoot ? mRootDirectory : getModelDirectory();
     if (create) makeDirectory(directory);
     const std::string path = (fs::path(directory) / ((sanitise ? SanitiseName(name) : name) + ext)).string();
-    if (list) {
-        bool listed = false;
-        for (const auto& file : mGeneratedFiles) listed = listed || file.first == path;
-        if (!listed) mGeneratedFiles.emplace_back(path, type);
-    }
+    if (list) listGeneratedFile(path, type);
     return path;
+}
+
+void CModel::listGeneratedFile(const std::string& path, int type) {
+    bool listed = false;
+    for (const auto& file : mGeneratedFiles) listed = listed || file.first == path;
+    if (!listed) mGeneratedFiles.emplace_back(path, type);
 }
 
 std::FILE* CModel::OpenFileDesc(const std::string& path, const char* mode) {

@@ -242,9 +242,11 @@ TEST(Entity, TheTopModelGeneratesItsSystem) {
     }
     top.AddSystemModel(&top);  // never a member of its own system
     ASSERT_EQ((std::vector<CModel*>{&a, &kept, &empty}), top.getSystemModels());
+    EXPECT_EQ((std::vector<CModel*>{&a, &kept}), top.hardwareSystemModels());
     EXPECT_EQ((std::vector<CModel*>{&a}), top.generatedSystemModels());
 
     top.Make();
+    kept.Make();  // the front end makes every model it simulates
     top.GenerateWholeSystem();
     EXPECT_TRUE(a.isMade());
     EXPECT_TRUE(std::filesystem::exists(a.getModelDirectory() + "/a.vhd"));
@@ -254,11 +256,23 @@ TEST(Entity, TheTopModelGeneratesItsSystem) {
     top.WriteAutomaticTestBenches();
     a.CloseTestbenchHandles();
     EXPECT_TRUE(std::filesystem::exists(a.getModelDirectory() + "/a_tb.vhd"));
+    EXPECT_FALSE(std::filesystem::exists(kept.getModelDirectory() + "/kept_tb.vhd"));
+    // The records of every bench of the system, the one the kept model's
+    // earlier generation wrote among them.
     std::string path;
     bool isOutput = true;
-    for (const char* file : {"/top_a_In1.stm", "/top_a_Out1.stm"}) {
-        ASSERT_TRUE(top.popSimOutputPath(&path, &isOutput));
-        EXPECT_EQ(a.getModelDirectory() + file, path);
+    const struct {
+        const CSynth& model;
+        const char* file;
+        bool isOutput;
+    } listed[] = {{a, "/top_a_In1.stm", false},
+                  {a, "/top_a_Out1.stm", true},
+                  {kept, "/top_kept_In1.stm", false},
+                  {kept, "/top_kept_Out1.stm", true}};
+    for (const auto& l : listed) {
+        ASSERT_TRUE(top.popSimOutputPath(&path, &isOutput)) << l.file;
+        EXPECT_EQ(l.model.getModelDirectory() + l.file, path);
+        EXPECT_EQ(l.isOutput, isOutput) << l.file;
     }
     EXPECT_FALSE(top.popSimOutputPath(&path, &isOutput));
 
@@ -274,10 +288,15 @@ TEST(Entity, TheTopModelGeneratesItsSystem) {
     top.WriteGenerationReport();
     std::ifstream report(top.getModelDirectory() + "/top_report.txt");
     const std::string text((std::istreambuf_iterator<char>(report)), std::istreambuf_iterator<char>());
-    EXPECT_NE(std::string::npos, text.find("System:\n  a in ")) << text;
-    EXPECT_EQ(std::string::npos, text.find("  kept in ")) << text;
+    // The system is the kept model too; its own report stays as it was.
+    EXPECT_NE(std::string::npos,
+              text.find("System:\n  a in " + a.getModelDirectory() + ", latency 0 cycles\n  kept in " +
+                        kept.getModelDirectory() + ", latency 0 cycles\nExternal"))
+        << text;
+    EXPECT_EQ(std::string::npos, text.find("  empty in ")) << text;
     EXPECT_NE(std::string::npos, text.find("  m1 at byte 512, 300 bytes in words of 8\n")) << text;
     EXPECT_TRUE(std::filesystem::exists(a.getModelDirectory() + "/a_report.txt"));
+    EXPECT_FALSE(std::filesystem::exists(kept.getModelDirectory() + "/kept_report.txt"));
 }
 
 // The VHDL writer's own guard: a comment whose first word is a directive
