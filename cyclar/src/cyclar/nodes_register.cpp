@@ -65,10 +65,18 @@ Word4 enableWord(Io& io, const F& f)
         return {f.mask, 0, 0};
 }
 
+// A state cell of a frame's register. The index is widened before the
+// offset is added, so that a step reaches the cell in one addressing mode.
+template <class F>
+size_t stateCell(const F& f, uint32_t offset)
+{
+    return size_t{f.cells} + offset;
+}
+
 // A register of up to 32 bits has narrow ports only: its values are always
 // known and it keeps only value words.
 template <bool Narrow, class Io>
-Word4 loadState(Io& io, uint32_t cell)
+Word4 loadState(Io& io, size_t cell)
 {
     if constexpr (Narrow)
         return {io.LoadValue(cell), 0, 0};
@@ -77,7 +85,7 @@ Word4 loadState(Io& io, uint32_t cell)
 }
 
 template <bool Narrow, class Io>
-void storeState(Io& io, uint32_t cell, const Word4& w)
+void storeState(Io& io, size_t cell, const Word4& w)
 {
     if constexpr (Narrow)
         io.StoreValue(cell, w.v);
@@ -88,8 +96,16 @@ void storeState(Io& io, uint32_t cell, const Word4& w)
 template <class Io, class F>
 void reportPending(Io& io, const F& f, bool pending)
 {
-    io.StoreValue(f.cells + kPending, pending);
+    io.StoreValue(stateCell(f, kPending), pending);
     io.Report(f.position, pending);
+}
+
+// A frame without an enable stores the same enable every time: once primed,
+// the cell already holds it.
+template <class Io, class F>
+bool enableKept(const Io& io)
+{
+    return !F::kEnable && io.Primed();
 }
 
 // Asynchronous inputs act at once (preset, then clear, then aload); otherwise
@@ -98,9 +114,10 @@ template <bool Narrow, class Io, class F>
 bool arrayEvaluate(Io& io, const F& f)
 {
     Word4 next = io.Word(f.datain);
-    storeState<Narrow>(io, f.cells + kEnable, enableWord(io, f));
-    bool was = io.LoadValue(f.cells + kPending) != 0;
-    Word4 state = loadState<Narrow>(io, f.cells + kState);
+    if (!enableKept<Io, F>(io))
+        storeState<Narrow>(io, stateCell(f, kEnable), enableWord(io, f));
+    bool was = io.LoadValue(stateCell(f, kPending)) != 0;
+    Word4 state = loadState<Narrow>(io, stateCell(f, kState));
     bool acted = false;
     if constexpr (F::kAsync) {
         acted = true;
@@ -114,14 +131,14 @@ bool arrayEvaluate(Io& io, const F& f)
             acted = false;
     }
     if (!acted) {
-        storeState<Narrow>(io, f.cells + kNext, next);
+        storeState<Narrow>(io, stateCell(f, kNext), next);
         bool pending = !sameWord(state, next);
         if (pending != was)
             reportPending(io, f, pending);
         return false;  // nothing changes before the clock edge
     }
-    storeState<Narrow>(io, f.cells + kState, state);
-    storeState<Narrow>(io, f.cells + kNext, state);
+    storeState<Narrow>(io, stateCell(f, kState), state);
+    storeState<Narrow>(io, stateCell(f, kNext), state);
     if (was)
         reportPending(io, f, false);
     return io.SetWord(f.dataout, state);
@@ -136,9 +153,13 @@ inline Word4 loaded(const Word4& enable, const Word4& next, const Word4& state, 
 template <bool Narrow, class Io, class F>
 bool arrayClock(Io& io, const F& f)
 {
-    Word4 state = loaded(loadState<Narrow>(io, f.cells + kEnable), loadState<Narrow>(io, f.cells + kNext),
-                         loadState<Narrow>(io, f.cells + kState), f.mask);
-    storeState<Narrow>(io, f.cells + kState, state);
+    // All bits enabled load next whole: a narrow next holds no bit outside
+    // the register's, as every step that stores it reads a value of its width.
+    Word4 state = Narrow && enableKept<Io, F>(io)
+                      ? Word4{io.LoadValue(stateCell(f, kNext)), 0, 0}
+                      : loaded(loadState<Narrow>(io, stateCell(f, kEnable)), loadState<Narrow>(io, stateCell(f, kNext)),
+                               loadState<Narrow>(io, stateCell(f, kState)), f.mask);
+    storeState<Narrow>(io, stateCell(f, kState), state);
     return io.SetWord(f.dataout, state);
 }
 
@@ -146,8 +167,9 @@ template <class Io, class F>
 bool bitEvaluate(Io& io, const F& f)
 {
     uint32_t next = io.Int(f.datain);
-    io.StoreValue(f.cells + kEnable, enableWord(io, f).v);
-    bool was = io.LoadValue(f.cells + kPending) != 0;
+    if (!enableKept<Io, F>(io))
+        io.StoreValue(stateCell(f, kEnable), enableWord(io, f).v);
+    bool was = io.LoadValue(stateCell(f, kPending)) != 0;
     uint32_t state = 0;
     bool acted = false;
     if constexpr (F::kAsync) {
@@ -162,14 +184,14 @@ bool bitEvaluate(Io& io, const F& f)
             acted = false;
     }
     if (!acted) {
-        io.StoreValue(f.cells + kNext, next);
-        bool pending = next != io.LoadValue(f.cells + kState);
+        io.StoreValue(stateCell(f, kNext), next);
+        bool pending = next != io.LoadValue(stateCell(f, kState));
         if (pending != was)
             reportPending(io, f, pending);
         return false;
     }
-    io.StoreValue(f.cells + kState, state);
-    io.StoreValue(f.cells + kNext, state);
+    io.StoreValue(stateCell(f, kState), state);
+    io.StoreValue(stateCell(f, kNext), state);
     if (was)
         reportPending(io, f, false);
     return io.SetInt(f.dataout, state);
@@ -178,10 +200,10 @@ bool bitEvaluate(Io& io, const F& f)
 template <class Io, class F>
 bool bitClock(Io& io, const F& f)
 {
-    if (io.LoadValue(f.cells + kEnable) == 0)
+    if (!enableKept<Io, F>(io) && io.LoadValue(stateCell(f, kEnable)) == 0)
         return false;
-    auto state = static_cast<uint32_t>(io.LoadValue(f.cells + kNext));
-    io.StoreValue(f.cells + kState, state);
+    auto state = static_cast<uint32_t>(io.LoadValue(stateCell(f, kNext)));
+    io.StoreValue(stateCell(f, kState), state);
     return io.SetInt(f.dataout, state);
 }
 

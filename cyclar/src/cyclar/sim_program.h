@@ -35,6 +35,9 @@ class Manager;
 class Node_Base;
 class Scheduler;
 
+// The pending report of a sequential node, by its position, to a scheduler.
+void reportTo(Scheduler* scheduler, int position, bool pending);
+
 // GetIntValue of an input: (the source's low word ^ invert) & mask.
 struct IntIn {
     uint32_t cell;
@@ -108,8 +111,16 @@ public:
         cells_.f[out.cell] = 0;
         return changed;
     }
-    // value fits the port.
-    bool SetWord(const NarrowOut& out, const Word4& value) { return SetInt(out, static_cast<uint32_t>(value.v)); }
+    // value fits the port: what it answers and whether it moved the stored
+    // word are one.
+    bool SetWord(const NarrowOut& out, const Word4& value)
+    {
+        uint64_t& v = cells_.v[out.cell];
+        bool changed = value.v != v;
+        moved_ = moved_ || changed;
+        v = value.v;
+        return changed;
+    }
     bool SetWord(const OutRef& out, const Word4& value)
     {
         if (out.mask)
@@ -124,16 +135,25 @@ public:
     void Track() { moved_ = false; }
     bool Moved() const { return moved_; }
 
-    Word4 Load(uint32_t cell) const { return {cells_.v[cell], cells_.x[cell], cells_.f[cell]}; }
-    void Store(uint32_t cell, const Word4& w)
+    Word4 Load(size_t cell) const { return {cells_.v[cell], cells_.x[cell], cells_.f[cell]}; }
+    void Store(size_t cell, const Word4& w)
     {
         cells_.v[cell] = w.v;
         cells_.x[cell] = w.x;
         cells_.f[cell] = w.f;
     }
-    uint64_t LoadValue(uint32_t cell) const { return cells_.v[cell]; }
-    void StoreValue(uint32_t cell, uint64_t v) { cells_.v[cell] = v; }
-    void Report(int position, bool pending);
+    uint64_t LoadValue(size_t cell) const { return cells_.v[cell]; }
+    void StoreValue(size_t cell, uint64_t v) { cells_.v[cell] = v; }
+    // Through a pointer of its own, so that a batch's copy of the IO stays in
+    // registers.
+    void Report(int position, bool pending) const { reportTo(scheduler_, position, pending); }
+
+    // In a sweep after one of its settles ran to its end: every swept node
+    // has run its step since the sweep began, and none has run another way,
+    // so a swept register's enable cell holds what its frame reads (all ones
+    // for a frame without an enable).
+    bool Primed() const { return primed_; }
+    void SetPrimed(bool primed) { primed_ = primed; }
 
     // After a node ran through its own calls, which may have made cells.
     void Refresh() { cells_ = store_.View(); }
@@ -143,6 +163,7 @@ private:
     CellView cells_;
     Scheduler* scheduler_;
     bool moved_ = false;
+    bool primed_ = false;
 };
 
 // The same operations through a node's ports (and its store, for its state).
@@ -156,11 +177,12 @@ public:
     bool SetInt(Port_Base* out, uint32_t word) const { return out->SetIntValue(word); }
     bool SetWord(Port_Base* out, const Word4& value) const;
 
-    Word4 Load(uint32_t cell) const { return store_.Get(cell); }
-    void Store(uint32_t cell, const Word4& w) const { store_.Put(cell, w); }
-    uint64_t LoadValue(uint32_t cell) const { return store_.Value(cell); }
-    void StoreValue(uint32_t cell, uint64_t v) const { store_.SetValue(cell, v); }
+    Word4 Load(size_t cell) const { return store_.Get(static_cast<uint32_t>(cell)); }
+    void Store(size_t cell, const Word4& w) const { store_.Put(static_cast<uint32_t>(cell), w); }
+    uint64_t LoadValue(size_t cell) const { return store_.Value(static_cast<uint32_t>(cell)); }
+    void StoreValue(size_t cell, uint64_t v) const { store_.SetValue(static_cast<uint32_t>(cell), v); }
     void Report(int position, bool pending) const;
+    static constexpr bool Primed() { return false; }
 
 private:
     CellStore& store_;
@@ -179,6 +201,7 @@ struct SweepState {
     // A guard: the number of places a node reads, then those places; or one
     // place, marked with kOnePlace.
     const uint32_t* guards;
+    const uint32_t* guardOf;  // by place
     uint64_t tick;
     uint64_t settled;  // the tick of the last settle that ran to its end, 0 for none
 
@@ -194,17 +217,16 @@ struct SweepState {
                 return true;
         return false;
     }
-    // Whether the walk would run the node with this guard now.
-    bool Due(uint32_t guard) const { return settled == 0 || ChangedSince(guard, settled); }
+    // Whether the walk would run the node at place now.
+    bool Due(uint32_t place) const { return settled == 0 || ChangedSince(guardOf[place], settled); }
     // What the walk would have seen of a step run now: its answer when it
     // changed a stored word (it ran in the walk too, as what it reads
     // changed) or when the walk would have run it.
-    bool Seen(bool answer, const FrameIo& io, uint32_t guard) const { return answer && (io.Moved() || Due(guard)); }
+    bool Seen(bool answer, const FrameIo& io, uint32_t place) const { return answer && (io.Moved() || Due(place)); }
 };
 
-// A step over count entries side by side: each a word with the place (low
-// half) and guard (high half), then the frame.
-using BatchFn = void (*)(FrameIo& io, const uint64_t* entries, uint32_t count, const SweepState& sweep);
+// A step over the frames of count places side by side, from place first on.
+using BatchFn = void (*)(FrameIo& io, const uint64_t* frames, uint32_t first, uint32_t count, const SweepState& sweep);
 
 // What the scheduler learns of a node's step when it lays out a settle.
 struct StepInfo {
@@ -323,22 +345,21 @@ private:
         return Fn(io, *static_cast<const Frame*>(frame));
     }
     template <class Frame, auto Fn, Runs How>
-    static void batch(FrameIo& shared, const uint64_t* entries, uint32_t count, const SweepState& state)
+    static void batch(FrameIo& shared, const uint64_t* frames, uint32_t first, uint32_t count, const SweepState& state)
     {
         // Copies the compiler can keep in registers: steps in a batch make no
         // cells and change no sweep state but the times of change.
         FrameIo io(shared);
         const SweepState sweep(state);
-        for (uint32_t i = 0; i < count; ++i, entries += 1 + kWords<Frame>) {
-            const auto place = static_cast<uint32_t>(entries[0]);
-            const auto guard = static_cast<uint32_t>(entries[0] >> 32);
-            const Frame& frame = *reinterpret_cast<const Frame*>(entries + 1);
+        io.SetPrimed(sweep.settled != 0);
+        for (uint32_t place = first, end = first + count; place < end; ++place, frames += kWords<Frame>) {
+            const Frame& frame = *reinterpret_cast<const Frame*>(frames);
             bool seen = false;
             if constexpr (How == Runs::kAlways) {
                 io.Track();
-                seen = sweep.Seen(Fn(io, frame), io, guard);
+                seen = sweep.Seen(Fn(io, frame), io, place);
             } else if constexpr (How == Runs::kWhenDue) {
-                seen = sweep.Due(guard) && Fn(io, frame);
+                seen = sweep.Due(place) && Fn(io, frame);
             } else {
                 seen = Fn(io, frame);
             }

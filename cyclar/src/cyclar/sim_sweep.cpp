@@ -37,8 +37,8 @@ void Scheduler::BuildSweep()
 
     settleOps_.clear();
     clockOps_.clear();
-    settleEntries_.clear();
-    clockEntries_.clear();
+    settleFrames_.clear();
+    clockFrames_.clear();
     guards_.clear();
     guardOf_.assign(n, 0);
     changed_.assign(n, 0);
@@ -46,20 +46,20 @@ void Scheduler::BuildSweep()
     sweptTick_ = 0;
     sweepAt_ = kNoPlace;
     swept_.assign(clocked_.size(), 0);
-    // Places of one kind in a row share one operation over their entries.
-    auto batch = [this](std::vector<Op>& ops, std::vector<uint64_t>& entries, BatchFn fn, uint32_t place,
-                        uint32_t guard, uint32_t words) {
+    // Places of one kind in a row share one operation over their frames.
+    auto batch = [this](std::vector<Op>& ops, std::vector<uint64_t>& frames, BatchFn fn, uint32_t place,
+                        uint32_t words) {
         const auto* frame = static_cast<const uint64_t*>(ProgramBuilder::FrameOf(&frames_[places_[place].step]));
-        if (ops.empty() || ops.back().kind != Op::kBatch || ops.back().batch != fn)
-            ops.push_back({Op::kBatch, static_cast<uint32_t>(entries.size()), 0, fn});
-        entries.push_back(uint64_t(guard) << 32 | place);
-        entries.insert(entries.end(), frame, frame + words);
+        const Op* last = ops.empty() ? nullptr : &ops.back();
+        if (!last || last->kind != Op::kBatch || last->batch != fn || last->at + last->count != place)
+            ops.push_back({Op::kBatch, place, 0, static_cast<uint32_t>(frames.size()), fn});
+        frames.insert(frames.end(), frame, frame + words);
         ++ops.back().count;
     };
     for (size_t i = 0; i < n; ++i) {
         const auto place = static_cast<uint32_t>(i);
         if (!swept[place]) {
-            settleOps_.push_back({Op::kWalked, place, 0, nullptr});
+            settleOps_.push_back({Op::kWalked, place, 0, 0, nullptr});
             continue;
         }
         const int position = ordered_[place]->position_;
@@ -77,9 +77,9 @@ void Scheduler::BuildSweep()
         // A change that walked nodes read has to mark them.
         const bool marks = walkedReaderAt_[place] != walkedReaderAt_[place + 1];
         if (info.evaluateBatch && (info.quiet || !marks))
-            batch(settleOps_, settleEntries_, info.evaluateBatch, place, guard, info.frameWords);
+            batch(settleOps_, settleFrames_, info.evaluateBatch, place, info.frameWords);
         else
-            settleOps_.push_back({Op::kSwept, place, 0, nullptr});
+            settleOps_.push_back({Op::kSwept, place, 0, 0, nullptr});
         // Its pending bits are unused until the sweep ends.
         pending_[place / 64] &= ~(uint64_t(1) << (place % 64));
         SetPending(position, false);
@@ -89,9 +89,9 @@ void Scheduler::BuildSweep()
         // With nothing pending a narrow register's edge changes nothing: it
         // is clocked at every edge.
         if (info.clockBatch && !marks)
-            batch(clockOps_, clockEntries_, info.clockBatch, place, 0, info.frameWords);
+            batch(clockOps_, clockFrames_, info.clockBatch, place, info.frameWords);
         else
-            clockOps_.push_back({Op::kSwept, place, 0, nullptr});
+            clockOps_.push_back({Op::kSwept, place, 0, 0, nullptr});
     }
     sweeping_ = true;
 }
@@ -104,7 +104,7 @@ void Scheduler::SweepSettle(FrameIo& io)
     try {
         for (const Op& op : settleOps_) {
             if (op.kind == Op::kBatch) {
-                op.batch(io, settleEntries_.data() + op.at, op.count, sweep);
+                op.batch(io, settleFrames_.data() + op.frames, op.at, op.count, sweep);
                 continue;
             }
             sweepAt_ = op.at;
@@ -120,9 +120,8 @@ void Scheduler::SweepSettle(FrameIo& io)
                 continue;
             }
             // A swept node on its own, as a batch runs it.
-            const uint32_t guard = guardOf_[op.at];
             const bool clocked = ProgramBuilder::HeadOf(&frames_[places_[op.at].step]).clock != nullptr;
-            if (clocked ? sweep.Due(guard) && Run(io, op.at) : (io.Track(), sweep.Seen(Run(io, op.at), io, guard)))
+            if (clocked ? sweep.Due(op.at) && Run(io, op.at) : (io.Track(), sweep.Seen(Run(io, op.at), io, op.at)))
                 Changed(op.at);
         }
     } catch (...) {
@@ -141,7 +140,7 @@ void Scheduler::SweepClock(FrameIo& io)
     SweepState sweep = Sweep();
     for (const Op& op : clockOps_) {
         if (op.kind == Op::kBatch) {
-            op.batch(io, clockEntries_.data() + op.at, op.count, sweep);
+            op.batch(io, clockFrames_.data() + op.frames, op.at, op.count, sweep);
             continue;
         }
         const uint64_t* step = &frames_[places_[op.at].step];
