@@ -403,7 +403,7 @@ template <class Io, class F>
 bool addSmall(Io& io, const F& f)
 {
     uint32_t sum = io.Int(f.dataa) + io.Int(f.datab) + io.Int(f.cin);
-    bool changed = io.SetInt(f.cout, static_cast<uint32_t>(uint64_t{sum} >> f.carryShift) & 1u);
+    bool changed = io.SetFit(f.cout, static_cast<uint32_t>(uint64_t{sum} >> f.carryShift) & 1u);
     return io.SetInt(f.dataout, sum) || changed;
 }
 

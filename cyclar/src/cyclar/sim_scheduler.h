@@ -66,6 +66,14 @@ private:
     bool OrderByLevel(const ReaderLists& readers);
     void Layout(const ReaderLists& readers);
     void BuildSweep();
+    // Whether a change of the node at place marks walked nodes; whether it
+    // runs in a batch.
+    bool MarksWalked(uint32_t place) const;
+    bool Batched(uint32_t place) const;
+    // By place of a step: the follower (sim_program.h) that runs behind it, or
+    // kNoPlace.
+    std::vector<uint32_t> FindFollowers(const std::vector<bool>& swept,
+                                        const std::vector<std::vector<uint32_t>>& sources) const;
     void SweepSettle(FrameIo& io);
     void SweepClock(FrameIo& io);
     void EndSweep();
