@@ -212,9 +212,11 @@ private:
     static bool runStep(FrameIo& io, const SweepState& sweep, const uint64_t* frame, uint32_t place, bool due = false)
     {
         const Frame& f = *reinterpret_cast<const Frame*>(frame);
+        // Tracked at every step, so that where no one asks the compiler
+        // drops the tracking.
+        io.Track();
         bool seen = false;
         if constexpr (How == Runs::kAlways) {
-            io.Track();
             seen = sweep.Seen(Fn(io, f), io, place);
         } else if constexpr (How == Runs::kWhenDue) {
             seen = (due || sweep.Due(place)) && Fn(io, f);
