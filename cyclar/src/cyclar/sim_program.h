@@ -18,6 +18,7 @@
 #include <cstddef>
 #include <cstring>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 namespace Sim {
@@ -73,7 +74,7 @@ using FollowerFrame = RegisterSteps::RegisterFrame<PlainIn, NarrowOut, false, fa
 using FollowerFn = bool (*)(FrameIo& io, const FollowerFrame& frame);
 constexpr FollowerFn kFollowers[] = {&RegisterSteps::arrayEvaluate<true, FrameIo, FollowerFrame>,
                                      &RegisterSteps::bitEvaluate<FrameIo, FollowerFrame>};
-constexpr int kFollowerKinds = 2;
+constexpr int kFollowerKinds = sizeof(kFollowers) / sizeof(kFollowers[0]);
 
 // What the scheduler learns of a node's step when it lays out a settle.
 struct StepInfo {
@@ -164,8 +165,7 @@ public:
                         info_.follower = k;
             }
         } else {
-            info_.followed[0] = &followed<Frame, Evaluate, kFollowers[0]>;
-            info_.followed[1] = &followed<Frame, Evaluate, kFollowers[1]>;
+            SetFollowed<Frame, Evaluate>(std::make_index_sequence<kFollowerKinds>{});
         }
         step_ = Place(&head, sizeof(head));
         Place(&frame, sizeof(Frame));
@@ -205,6 +205,11 @@ private:
     static bool run(FrameIo& io, const void* frame)
     {
         return Fn(io, *static_cast<const Frame*>(frame));
+    }
+    template <class Frame, auto Evaluate, size_t... Kind>
+    void SetFollowed(std::index_sequence<Kind...>)
+    {
+        ((info_.followed[Kind] = &followed<Frame, Evaluate, kFollowers[Kind]>), ...);
     }
     // A step of a batch as the walk would have run it, due when told so
     // (kWhenDue); whether the walk would have seen it change.
