@@ -243,7 +243,8 @@ private:
         for (uint32_t place = first, end = first + count; place < end; ++place, frames += kWords<Frame>)
             runStep<Frame, Fn, How>(io, sweep, frames, place);
     }
-    // Flattened: the step and its follower's make one loop body.
+    // Flattened, so that the step and its follower's make one loop body
+    // rather than a call a step.
     template <class Frame, auto Fn, FollowerFn Follower>
     [[gnu::flatten]] static void followed(FrameIo& shared, const uint64_t* frames, uint32_t first, uint32_t count,
                                           const SweepState& state)
