@@ -16,7 +16,11 @@
 // start-up). Verilator's model is built with its C++ at -O2 and at -O3
 // ("verilator-O2_cycles_per_s", "verilator-O3_cycles_per_s"), and
 // "vs_verilator" is against the faster build. The Verilog is built once per
-// level and run, which takes minutes at 10^5 nodes.
+// level and run, which takes minutes at 10^5 nodes. At 10^4 nodes the
+// simulator is to run at least 30 times as many cycles a second as Icarus
+// Verilog: "ratio_vs_icarus", its time for a cycle over Icarus', has the
+// target "target_vs_icarus", judged from the median of three repetitions.
+#include "bench_support.h"
 #include "hdl_reference.h"
 #include "netlist_gen.h"
 
@@ -37,6 +41,11 @@ using netgen::Netlist;
 using netgen::Stimulus;
 
 constexpr int kCyclesPerIteration = 100;
+
+// The size the goal against Icarus Verilog is held at, and the goal: at least
+// 30 times its cycles a second, so at most a thirtieth of its time a cycle.
+constexpr int kTargetNodes = 10000;
+constexpr double kIcarusTarget = 1.0 / 30;
 
 struct Built {
     explicit Built(const Netlist& n) : manager("bench")
@@ -189,6 +198,9 @@ void versus(benchmark::State& state, Kind kind)
         }
         state.counters["icarus_cycles_per_s"] = 1 / vvp.secondsPerCycle;
         state.counters["vs_icarus"] = ours * vvp.secondsPerCycle;
+        state.counters["ratio_vs_icarus"] = 1 / (ours * vvp.secondsPerCycle);
+        if (size == kTargetNodes)
+            simbench::target(state, "icarus", kIcarusTarget);
         const hdlref::VerilatorWindows verilator = hdlref::measureVerilator("netlist", verilog, fill, window);
         if (verilator.fastest < 0) {
             state.SkipWithError("verilator did not run");
@@ -237,7 +249,19 @@ BENCHMARK(BM_AdderChain)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kM
 BENCHMARK(BM_AdderChainReference)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MuxTree)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MuxTreeReference)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_AdderChainVersus)->Arg(1000)->Arg(10000)->Arg(100000)->Iterations(1)->Unit(benchmark::kSecond);
-BENCHMARK(BM_MuxTreeVersus)->Arg(1000)->Arg(10000)->Arg(100000)->Iterations(1)->Unit(benchmark::kSecond);
+// The size with the target runs the repetitions a verdict needs.
+void versusSize(benchmark::internal::Benchmark* b, int size)
+{
+    b->Arg(size)->Iterations(1)->Unit(benchmark::kSecond);
+    if (size == kTargetNodes)
+        b->Repetitions(simbench::kVerdictRepetitions);
+}
+
+BENCHMARK(BM_AdderChainVersus)->Apply([](benchmark::internal::Benchmark* b) { versusSize(b, 1000); });
+BENCHMARK(BM_AdderChainVersus)->Apply([](benchmark::internal::Benchmark* b) { versusSize(b, kTargetNodes); });
+BENCHMARK(BM_AdderChainVersus)->Apply([](benchmark::internal::Benchmark* b) { versusSize(b, 100000); });
+BENCHMARK(BM_MuxTreeVersus)->Apply([](benchmark::internal::Benchmark* b) { versusSize(b, 1000); });
+BENCHMARK(BM_MuxTreeVersus)->Apply([](benchmark::internal::Benchmark* b) { versusSize(b, kTargetNodes); });
+BENCHMARK(BM_MuxTreeVersus)->Apply([](benchmark::internal::Benchmark* b) { versusSize(b, 100000); });
 
 }  // namespace

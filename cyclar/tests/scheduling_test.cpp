@@ -33,10 +33,13 @@ bool chance(Rng& rng, double p)
     return std::bernoulli_distribution(p)(rng);
 }
 
-// The designs of one test: loops or none, mostly narrow values or not.
+// The designs of one test: loops or none, mostly narrow values or not; with
+// plain registers, every register of up to 31 bits reads one whole narrow
+// output at its datain and nothing else, as most registers of a netlist do.
 struct Shape {
     bool loops;
     bool narrow;
+    bool plainRegisters = false;
 };
 
 // Widths around the representations: known words below 32, words with
@@ -299,6 +302,7 @@ void generate(Design& d, Rng& rng, Shape shape)
         size_t before;  // the sources made before the node's outputs
     };
     std::vector<Pending> nodes;
+    std::vector<Port*> logic;  // the outputs of nodes that are no registers
     for (int i = 0, n = pick(rng, 20, 70); i < n; ++i) {
         // Registers (the first kind) are the most common cells.
         int k = chance(rng, 0.2) ? 0 : pick(rng, 0, static_cast<int>(kinds().size()) - 1);
@@ -312,6 +316,8 @@ void generate(Design& d, Rng& rng, Shape shape)
             Port* p = node->NewPort(name, Node::kOutput);
             p->width = portWidth();
             sources.push_back(p);
+            if (kind.code != Sim::kCodeDFFE)
+                logic.push_back(p);
         }
     }
     // Inputs are linked once every output exists, so that loops form.
@@ -323,6 +329,22 @@ void generate(Design& d, Rng& rng, Shape shape)
         return false;
     };
     for (const Pending& p : nodes) {
+        if (shape.plainRegisters && p.kind->code == Sim::kCodeDFFE) {
+            // A narrow logic output, read whole: the register takes its width.
+            std::vector<Port*> fits;
+            for (Port* source : logic)
+                if (source->width < 32)
+                    fits.push_back(source);
+            auto* in = static_cast<Input*>(p.node->NewPort("datain", Node::kInput));
+            in->width = p.node->FindPort("dataout")->width;
+            if (!fits.empty()) {
+                Port* source = fits[static_cast<size_t>(pick(rng, 0, static_cast<int>(fits.size()) - 1))];
+                in->width = p.node->FindPort("dataout")->width = source->width;
+                setInt(*p.node, "array_width", source->width);
+                in->NewSlice(0, source->width, source, 0);
+            }
+            continue;
+        }
         std::vector<const char*> linked;
         for (const char* name : p.kind->inputs)
             if (!chance(rng, control(name) ? 0.6 : 0.15))  // else left to its default source
@@ -476,6 +498,12 @@ TEST(CompiledSettle, AgreesWithEventDrivenOnGeneratedNetlists)
 TEST(CompiledSettle, AgreesWithEventDrivenOnNetlistsWithoutLoops)
 {
     compareOnGeneratedNetlists(Shape{false, true}, 100);
+}
+
+// Most of these registers run behind the step they read in the sweep.
+TEST(CompiledSettle, AgreesWithEventDrivenOnNetlistsOfPlainRegisters)
+{
+    compareOnGeneratedNetlists(Shape{false, true, true}, 100);
 }
 
 // A fault inside a node ends the settle; what was still pending stays so for

@@ -387,22 +387,23 @@ template <class In, class Out>
 struct AdderFrame {
     In dataa, datab, cin;
     Out cout, dataout;
-    // cout is bit o of the 32-bit sum, 0 for an o outside it.
-    uint32_t carryShift, carryMask;
+    // cout is bit o of the 32-bit sum, 0 for an o outside it: the sum
+    // shifted down by o, or by 63 past its every bit.
+    uint32_t carryShift;
 };
 
 template <class In, class Out>
 AdderFrame<In, Out> adderFrame(In a, In b, In cin, Out cout, Out dataout, int o)
 {
     bool inside = o >= 0 && o < 32;
-    return {a, b, cin, cout, dataout, inside ? static_cast<uint32_t>(o) : 0u, inside ? 1u : 0u};
+    return {a, b, cin, cout, dataout, inside ? static_cast<uint32_t>(o) : 63u};
 }
 
 template <class Io, class F>
 bool addSmall(Io& io, const F& f)
 {
     uint32_t sum = io.Int(f.dataa) + io.Int(f.datab) + io.Int(f.cin);
-    bool changed = io.SetInt(f.cout, (sum >> f.carryShift) & f.carryMask);
+    bool changed = io.SetFit(f.cout, static_cast<uint32_t>(uint64_t{sum} >> f.carryShift) & 1u);
     return io.SetInt(f.dataout, sum) || changed;
 }
 

@@ -50,12 +50,13 @@ bool compileChoice(ProgramBuilder& program, const ChoicePorts& ports)
            emitChoice<ChoiceStep, Kernel::template Run<FrameIo, ChoiceStep>>(program, ports);
 }
 
-// The select is a single bit.
+// The select is a single bit. The data inputs have the output's width, so
+// what they read fits it.
 struct MuxSimple {
     template <class Io, class F>
     static bool Run(Io& io, const F& f)
     {
-        return io.SetInt(f.out, io.Zero(f.select) ? io.Int(f.a) : io.Int(f.b));
+        return io.SetFit(f.out, io.Zero(f.select) ? io.Int(f.a) : io.Int(f.b));
     }
 };
 
@@ -65,7 +66,7 @@ struct MuxSmall {
     static bool Run(Io& io, const F& f)
     {
         uint32_t s = io.Int(f.select);
-        return io.SetInt(f.out, ((~s & io.Int(f.a)) | (io.Int(f.b) & s)) & f.mask);
+        return io.SetFit(f.out, ((~s & io.Int(f.a)) | (io.Int(f.b) & s)) & f.mask);
     }
 };
 

@@ -8,164 +8,22 @@
 // where the step needs the whole value), is run through its own virtual
 // calls instead.
 //
-// The primitive models write their logic once, as a template over an IO:
-// PortIo goes through the node's ports (Evaluate), FrameIo through a frame
-// (the compiled step). An IO offers, for an input reference in:
-//   Int(in)    GetIntValue;             Word(in)   GetValue, up to 64 bits;
-//   Zero(in)   IsZero;
-// for an output reference out: SetInt(out, w) SetIntValue and SetWord(out,
-// value) SetValue of a value of at most the port's width; and for the node's
-// own state cells Load, Store and Report (the pending report of a register).
-// Int on a FrameIo reference of a wide input gives its low word, so Zero and
-// Word of an IntIn are for narrow inputs only: steps use a WordIn where a
-// wide input is read whole.
+// The IOs the steps run on are in step_io.h; the registers' steps, which a
+// batch can run behind the step a register reads, in register_steps.h.
 #pragma once
 
-#include "cells.h"
-#include "cyclar/sim_ports.h"
+#include "register_steps.h"
+#include "step_io.h"
 
 #include <cstddef>
 #include <cstring>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 namespace Sim {
 
-class Manager;
-class Node_Base;
 class Scheduler;
-
-// GetIntValue of an input: (the source's low word ^ invert) & mask.
-struct IntIn {
-    uint32_t cell;
-    uint32_t invert;
-    uint32_t mask;
-};
-
-// GetIntValue of a narrow input that reads its source's word as it is: not
-// inverted, from a narrow output or a constant whose bits all lie within the
-// input's width (so the mask of an IntIn would change nothing).
-struct PlainIn {
-    uint32_t cell;
-};
-
-// GetValue of an input of 32 to 64 bits: the source fitted to the width (all
-// ones for "(one)"), through the inversion mask when there is one.
-struct WordIn {
-    uint32_t cell;
-    int32_t width;
-    bool ones;
-    bool inverted;
-    Word4 invert;
-};
-
-// SetIntValue and SetValue of an output of 1 to 64 bits.
-struct OutRef {
-    uint32_t cell;
-    uint32_t mask;  // a narrow port's word mask; 0 for a wide port
-};
-
-// The same of an output known to be narrow (below 32 bits).
-struct NarrowOut {
-    uint32_t cell;
-    uint32_t mask;
-};
-
-class FrameIo {
-public:
-    FrameIo(CellStore& store, Scheduler* scheduler) : store_(store), cells_(store.View()), scheduler_(scheduler) {}
-
-    uint32_t Int(const IntIn& in) const { return (static_cast<uint32_t>(cells_.v[in.cell]) ^ in.invert) & in.mask; }
-    uint32_t Int(const PlainIn& in) const { return static_cast<uint32_t>(cells_.v[in.cell]); }
-    Word4 Word(const IntIn& in) const { return {Int(in), 0, 0}; }
-    Word4 Word(const PlainIn& in) const { return {Int(in), 0, 0}; }
-    Word4 Word(const WordIn& in) const
-    {
-        return readInput(Load(in.cell), in.ones, in.inverted ? &in.invert : nullptr, in.width);
-    }
-    bool Zero(const IntIn& in) const { return Int(in) == 0; }
-    bool Zero(const PlainIn& in) const { return Int(in) == 0; }
-    bool Zero(const WordIn& in) const { return Word(in).v == 0; }
-
-    bool SetInt(const NarrowOut& out, uint32_t word)
-    {
-        uint64_t& v = cells_.v[out.cell];
-        // As the port has it, bits above the width count as a change.
-        bool changed = word != v;
-        moved_ = moved_ || (word & out.mask) != v;
-        v = word & out.mask;
-        return changed;
-    }
-    bool SetInt(const OutRef& out, uint32_t word)
-    {
-        if (out.mask)
-            return SetInt(NarrowOut{out.cell, out.mask}, word);
-        uint64_t& v = cells_.v[out.cell];
-        bool changed = v != word || cells_.x[out.cell] != 0 || (cells_.f[out.cell] & kStateFlags) != 0;
-        moved_ = moved_ || changed;
-        v = word;
-        cells_.x[out.cell] = 0;
-        cells_.f[out.cell] = 0;
-        return changed;
-    }
-    // value fits the port.
-    bool SetWord(const NarrowOut& out, const Word4& value) { return SetInt(out, static_cast<uint32_t>(value.v)); }
-    bool SetWord(const OutRef& out, const Word4& value)
-    {
-        if (out.mask)
-            return SetInt(out, static_cast<uint32_t>(value.v));
-        bool changed = !sameWord(value, Load(out.cell));
-        moved_ = moved_ || changed;
-        Store(out.cell, value);
-        return changed;
-    }
-    // Whether a narrow output's stored word changed since the last Track:
-    // unlike the answers, bits above a port's width do not count.
-    void Track() { moved_ = false; }
-    bool Moved() const { return moved_; }
-
-    Word4 Load(uint32_t cell) const { return {cells_.v[cell], cells_.x[cell], cells_.f[cell]}; }
-    void Store(uint32_t cell, const Word4& w)
-    {
-        cells_.v[cell] = w.v;
-        cells_.x[cell] = w.x;
-        cells_.f[cell] = w.f;
-    }
-    uint64_t LoadValue(uint32_t cell) const { return cells_.v[cell]; }
-    void StoreValue(uint32_t cell, uint64_t v) { cells_.v[cell] = v; }
-    void Report(int position, bool pending);
-
-    // After a node ran through its own calls, which may have made cells.
-    void Refresh() { cells_ = store_.View(); }
-
-private:
-    CellStore& store_;
-    CellView cells_;
-    Scheduler* scheduler_;
-    bool moved_ = false;
-};
-
-// The same operations through a node's ports (and its store, for its state).
-class PortIo {
-public:
-    explicit PortIo(Node_Base& node);
-
-    uint32_t Int(Port_Base* in) const { return in->GetIntValue(); }
-    Word4 Word(Port_Base* in) const { return wordOf(in->GetValue()); }
-    bool Zero(Port_Base* in) const { return in->IsZero(); }
-    bool SetInt(Port_Base* out, uint32_t word) const { return out->SetIntValue(word); }
-    bool SetWord(Port_Base* out, const Word4& value) const;
-
-    Word4 Load(uint32_t cell) const { return store_.Get(cell); }
-    void Store(uint32_t cell, const Word4& w) const { store_.Put(cell, w); }
-    uint64_t LoadValue(uint32_t cell) const { return store_.Value(cell); }
-    void StoreValue(uint32_t cell, uint64_t v) const { store_.SetValue(cell, v); }
-    void Report(int position, bool pending) const;
-
-private:
-    CellStore& store_;
-    Manager* manager_;
-};
 
 using StepFn = bool (*)(FrameIo& io, const void* frame);
 
@@ -179,6 +37,7 @@ struct SweepState {
     // A guard: the number of places a node reads, then those places; or one
     // place, marked with kOnePlace.
     const uint32_t* guards;
+    const uint32_t* guardOf;  // by place
     uint64_t tick;
     uint64_t settled;  // the tick of the last settle that ran to its end, 0 for none
 
@@ -194,17 +53,28 @@ struct SweepState {
                 return true;
         return false;
     }
-    // Whether the walk would run the node with this guard now.
-    bool Due(uint32_t guard) const { return settled == 0 || ChangedSince(guard, settled); }
+    // Whether the walk would run the node at place now.
+    bool Due(uint32_t place) const { return settled == 0 || ChangedSince(guardOf[place], settled); }
     // What the walk would have seen of a step run now: its answer when it
     // changed a stored word (it ran in the walk too, as what it reads
     // changed) or when the walk would have run it.
-    bool Seen(bool answer, const FrameIo& io, uint32_t guard) const { return answer && (io.Moved() || Due(guard)); }
+    bool Seen(bool answer, const FrameIo& io, uint32_t place) const { return answer && (io.Moved() || Due(place)); }
 };
 
-// A step over count entries side by side: each a word with the place (low
-// half) and guard (high half), then the frame.
-using BatchFn = void (*)(FrameIo& io, const uint64_t* entries, uint32_t count, const SweepState& sweep);
+// A step over the frames of count places side by side, from place first on.
+using BatchFn = void (*)(FrameIo& io, const uint64_t* frames, uint32_t first, uint32_t count, const SweepState& sweep);
+
+// The registers whose evaluation a batch can run behind each of its steps
+// (followers): a narrow register, an array or a bit one, without
+// asynchronous inputs or an enable, that reads its datain as it is. When a
+// step is the one node whose change a follower reads, the follower runs
+// right after it, with what the step wrote still in the cache, and needs no
+// pass of its own.
+using FollowerFrame = RegisterSteps::RegisterFrame<PlainIn, NarrowOut, false, false>;
+using FollowerFn = bool (*)(FrameIo& io, const FollowerFrame& frame);
+constexpr FollowerFn kFollowers[] = {&RegisterSteps::arrayEvaluate<true, FrameIo, FollowerFrame>,
+                                     &RegisterSteps::bitEvaluate<FrameIo, FollowerFrame>};
+constexpr int kFollowerKinds = sizeof(kFollowers) / sizeof(kFollowers[0]);
 
 // What the scheduler learns of a node's step when it lays out a settle.
 struct StepInfo {
@@ -222,6 +92,11 @@ struct StepInfo {
     BatchFn evaluateBatch = nullptr;
     BatchFn clockBatch = nullptr;
     uint32_t frameWords = 0;
+    // The step is a follower's: its index in kFollowers, or -1.
+    int follower = -1;
+    // A step without a clock: its batch with a follower of each kind behind
+    // each of its steps (the follower's frame, then its place).
+    BatchFn followed[kFollowerKinds] = {};
 };
 
 // The items emitted after a frame.
@@ -284,6 +159,13 @@ public:
             // ran: it runs when the walk would run it.
             info_.evaluateBatch = &batch<Frame, Evaluate, Runs::kWhenDue>;
             info_.clockBatch = &batch<Frame, Clock, Runs::kEdge>;
+            if constexpr (std::is_same<Frame, FollowerFrame>::value) {
+                for (int k = 0; k < kFollowerKinds; ++k)
+                    if (Evaluate == kFollowers[k])
+                        info_.follower = k;
+            }
+        } else {
+            SetFollowed<Frame, Evaluate>(std::make_index_sequence<kFollowerKinds>{});
         }
         step_ = Place(&head, sizeof(head));
         Place(&frame, sizeof(Frame));
@@ -296,6 +178,8 @@ public:
         static_assert(std::is_trivially_copyable<Item>::value && alignof(Item) <= 8, "items are copied as bytes");
         Emit<Evaluate>(frame);
         info_.evaluateBatch = nullptr;  // frames of their own lengths
+        for (BatchFn& fn : info_.followed)
+            fn = nullptr;
         if (!items.empty())
             Place(items.data(), items.size() * sizeof(Item));
     }
@@ -322,28 +206,59 @@ private:
     {
         return Fn(io, *static_cast<const Frame*>(frame));
     }
+    template <class Frame, auto Evaluate, size_t... Kind>
+    void SetFollowed(std::index_sequence<Kind...>)
+    {
+        ((info_.followed[Kind] = &followed<Frame, Evaluate, kFollowers[Kind]>), ...);
+    }
+    // A step of a batch as the walk would have run it, due when told so
+    // (kWhenDue); whether the walk would have seen it change.
     template <class Frame, auto Fn, Runs How>
-    static void batch(FrameIo& shared, const uint64_t* entries, uint32_t count, const SweepState& state)
+    static bool runStep(FrameIo& io, const SweepState& sweep, const uint64_t* frame, uint32_t place, bool due = false)
+    {
+        const Frame& f = *reinterpret_cast<const Frame*>(frame);
+        // Tracked at every step, so that where no one asks the compiler
+        // drops the tracking.
+        io.Track();
+        bool seen = false;
+        if constexpr (How == Runs::kAlways) {
+            seen = sweep.Seen(Fn(io, f), io, place);
+        } else if constexpr (How == Runs::kWhenDue) {
+            seen = (due || sweep.Due(place)) && Fn(io, f);
+        } else {
+            seen = Fn(io, f);
+        }
+        if (seen)
+            sweep.changed[place] = sweep.tick;
+        return seen;
+    }
+    template <class Frame, auto Fn, Runs How>
+    static void batch(FrameIo& shared, const uint64_t* frames, uint32_t first, uint32_t count, const SweepState& state)
     {
         // Copies the compiler can keep in registers: steps in a batch make no
         // cells and change no sweep state but the times of change.
         FrameIo io(shared);
         const SweepState sweep(state);
-        for (uint32_t i = 0; i < count; ++i, entries += 1 + kWords<Frame>) {
-            const auto place = static_cast<uint32_t>(entries[0]);
-            const auto guard = static_cast<uint32_t>(entries[0] >> 32);
-            const Frame& frame = *reinterpret_cast<const Frame*>(entries + 1);
-            bool seen = false;
-            if constexpr (How == Runs::kAlways) {
-                io.Track();
-                seen = sweep.Seen(Fn(io, frame), io, guard);
-            } else if constexpr (How == Runs::kWhenDue) {
-                seen = sweep.Due(guard) && Fn(io, frame);
-            } else {
-                seen = Fn(io, frame);
-            }
-            if (seen)
-                sweep.changed[place] = sweep.tick;
+        io.SetPrimed(sweep.settled != 0);
+        for (uint32_t place = first, end = first + count; place < end; ++place, frames += kWords<Frame>)
+            runStep<Frame, Fn, How>(io, sweep, frames, place);
+    }
+    // Flattened, so that the step and its follower's make one loop body
+    // rather than a call a step.
+    template <class Frame, auto Fn, FollowerFn Follower>
+    [[gnu::flatten]] static void followed(FrameIo& shared, const uint64_t* frames, uint32_t first, uint32_t count,
+                                          const SweepState& state)
+    {
+        FrameIo io(shared);
+        const SweepState sweep(state);
+        io.SetPrimed(sweep.settled != 0);
+        constexpr uint32_t words = kWords<Frame> + kWords<FollowerFrame> + 1;
+        for (uint32_t place = first, end = first + count; place < end; ++place, frames += words) {
+            const bool seen = runStep<Frame, Fn, Runs::kAlways>(io, sweep, frames, place);
+            // The follower reads the step alone: it is due when the step's
+            // change was seen, or when the walk would run it anyway.
+            const auto follower = static_cast<uint32_t>(frames[words - 1]);
+            runStep<FollowerFrame, Follower, Runs::kWhenDue>(io, sweep, frames + kWords<Frame>, follower, seen);
         }
     }
     uint32_t Place(const void* data, size_t bytes);

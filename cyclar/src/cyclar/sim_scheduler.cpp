@@ -429,9 +429,9 @@ void Scheduler::Feedthrough(FeedthroughResult& result)
 // ---------------------------------------------------------------------------
 // Steps
 
-void FrameIo::Report(int position, bool pending)
+void reportTo(Scheduler* scheduler, int position, bool pending)
 {
-    scheduler_->SetPending(position, pending);
+    scheduler->SetPending(position, pending);
 }
 
 PortIo::PortIo(Node_Base& node) : store_(CellStore::Of(&node)), manager_(node.GetManager())

@@ -66,6 +66,14 @@ private:
     bool OrderByLevel(const ReaderLists& readers);
     void Layout(const ReaderLists& readers);
     void BuildSweep();
+    // Whether a change of the node at place marks walked nodes; whether it
+    // runs in a batch.
+    bool MarksWalked(uint32_t place) const;
+    bool Batched(uint32_t place) const;
+    // By place of a step: the follower (sim_program.h) that runs behind it, or
+    // kNoPlace.
+    std::vector<uint32_t> FindFollowers(const std::vector<bool>& swept,
+                                        const std::vector<std::vector<uint32_t>>& sources) const;
     void SweepSettle(FrameIo& io);
     void SweepClock(FrameIo& io);
     void EndSweep();
@@ -142,21 +150,23 @@ private:
     // reads.
     bool levelled_ = false;
 
-    // The sweep. An operation runs a kind over entries side by side (a
-    // batch), a walked node when it is pending, or a swept node on its own
-    // (its change marks walked nodes, or its frame has items).
+    // The sweep. An operation runs a kind over the frames of places in a
+    // row side by side (a batch), a walked node when it is pending, or a
+    // swept node on its own (its change marks walked nodes, or its frame has
+    // items).
     struct Op {
         enum Kind : uint32_t { kBatch, kWalked, kSwept };
         Kind kind;
-        uint32_t at;  // kBatch: the first entry's word in its array; else the place
-        uint32_t count;  // kBatch: entries
+        uint32_t at;  // the (first) place
+        uint32_t count;  // kBatch: places
+        uint32_t frames;  // kBatch: the first frame's word in its array
         BatchFn batch;
     };
-    SweepState Sweep() { return {changed_.data(), guards_.data(), tick_, sweptTick_}; }
+    SweepState Sweep() { return {changed_.data(), guards_.data(), guardOf_.data(), tick_, sweptTick_}; }
 
     bool sweeping_ = false;
     std::vector<Op> settleOps_, clockOps_;
-    std::vector<uint64_t> settleEntries_, clockEntries_;
+    std::vector<uint64_t> settleFrames_, clockFrames_;
     // By place (SweepState).
     std::vector<uint64_t> changed_;
     std::vector<uint32_t> guards_;

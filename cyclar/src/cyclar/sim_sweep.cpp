@@ -13,6 +13,37 @@ bool isSwept(const StepInfo& info)
 
 }  // namespace
 
+bool Scheduler::MarksWalked(uint32_t place) const
+{
+    return walkedReaderAt_[place] != walkedReaderAt_[place + 1];
+}
+
+bool Scheduler::Batched(uint32_t place) const
+{
+    // A change that walked nodes read has to mark them.
+    const StepInfo& info = infos_[ordered_[place]->position_];
+    return info.evaluateBatch && (info.quiet || !MarksWalked(place));
+}
+
+std::vector<uint32_t> Scheduler::FindFollowers(const std::vector<bool>& swept,
+                                               const std::vector<std::vector<uint32_t>>& sources) const
+{
+    // A follower whose one source is a batched step without a clock runs behind
+    // it, one follower a step.
+    std::vector<uint32_t> followerOf(ordered_.size(), kNoPlace);
+    for (size_t i = 0; i < ordered_.size(); ++i) {
+        const auto place = static_cast<uint32_t>(i);
+        const int kind = infos_[ordered_[place]->position_].follower;
+        if (!swept[place] || kind < 0 || sources[place].size() != 1 || !Batched(place))
+            continue;
+        const uint32_t step = sources[place][0];
+        if (swept[step] && infos_[ordered_[step]->position_].followed[kind] && Batched(step) &&
+            followerOf[step] == kNoPlace)
+            followerOf[step] = place;
+    }
+    return followerOf;
+}
+
 void Scheduler::BuildSweep()
 {
     const size_t n = ordered_.size();
@@ -37,8 +68,8 @@ void Scheduler::BuildSweep()
 
     settleOps_.clear();
     clockOps_.clear();
-    settleEntries_.clear();
-    clockEntries_.clear();
+    settleFrames_.clear();
+    clockFrames_.clear();
     guards_.clear();
     guardOf_.assign(n, 0);
     changed_.assign(n, 0);
@@ -46,20 +77,27 @@ void Scheduler::BuildSweep()
     sweptTick_ = 0;
     sweepAt_ = kNoPlace;
     swept_.assign(clocked_.size(), 0);
-    // Places of one kind in a row share one operation over their entries.
-    auto batch = [this](std::vector<Op>& ops, std::vector<uint64_t>& entries, BatchFn fn, uint32_t place,
-                        uint32_t guard, uint32_t words) {
-        const auto* frame = static_cast<const uint64_t*>(ProgramBuilder::FrameOf(&frames_[places_[place].step]));
-        if (ops.empty() || ops.back().kind != Op::kBatch || ops.back().batch != fn)
-            ops.push_back({Op::kBatch, static_cast<uint32_t>(entries.size()), 0, fn});
-        entries.push_back(uint64_t(guard) << 32 | place);
-        entries.insert(entries.end(), frame, frame + words);
+    // Places of one kind in a row share one operation over their frames.
+    auto frameOf = [this](uint32_t place) {
+        return static_cast<const uint64_t*>(ProgramBuilder::FrameOf(&frames_[places_[place].step]));
+    };
+    auto batch = [&frameOf](std::vector<Op>& ops, std::vector<uint64_t>& frames, BatchFn fn, uint32_t place,
+                            uint32_t words) {
+        const Op* last = ops.empty() ? nullptr : &ops.back();
+        if (!last || last->kind != Op::kBatch || last->batch != fn || last->at + last->count != place)
+            ops.push_back({Op::kBatch, place, 0, static_cast<uint32_t>(frames.size()), fn});
+        frames.insert(frames.end(), frameOf(place), frameOf(place) + words);
         ++ops.back().count;
     };
+    const std::vector<uint32_t> followerOf = FindFollowers(swept, sources);
+    std::vector<bool> following(n);
+    for (uint32_t follower : followerOf)
+        if (follower != kNoPlace)
+            following[follower] = true;
     for (size_t i = 0; i < n; ++i) {
         const auto place = static_cast<uint32_t>(i);
         if (!swept[place]) {
-            settleOps_.push_back({Op::kWalked, place, 0, nullptr});
+            settleOps_.push_back({Op::kWalked, place, 0, 0, nullptr});
             continue;
         }
         const int position = ordered_[place]->position_;
@@ -74,12 +112,18 @@ void Scheduler::BuildSweep()
             guards_.push_back(static_cast<uint32_t>(sources[place].size()));
             guards_.insert(guards_.end(), sources[place].begin(), sources[place].end());
         }
-        // A change that walked nodes read has to mark them.
-        const bool marks = walkedReaderAt_[place] != walkedReaderAt_[place + 1];
-        if (info.evaluateBatch && (info.quiet || !marks))
-            batch(settleOps_, settleEntries_, info.evaluateBatch, place, guard, info.frameWords);
-        else
-            settleOps_.push_back({Op::kSwept, place, 0, nullptr});
+        const uint32_t follower = followerOf[place];
+        if (follower != kNoPlace) {
+            const StepInfo& behind = infos_[ordered_[follower]->position_];
+            batch(settleOps_, settleFrames_, info.followed[behind.follower], place, info.frameWords);
+            settleFrames_.insert(settleFrames_.end(), frameOf(follower), frameOf(follower) + behind.frameWords);
+            settleFrames_.push_back(follower);
+        } else if (!following[place]) {  // a follower runs behind its step
+            if (Batched(place))
+                batch(settleOps_, settleFrames_, info.evaluateBatch, place, info.frameWords);
+            else
+                settleOps_.push_back({Op::kSwept, place, 0, 0, nullptr});
+        }
         // Its pending bits are unused until the sweep ends.
         pending_[place / 64] &= ~(uint64_t(1) << (place % 64));
         SetPending(position, false);
@@ -88,10 +132,10 @@ void Scheduler::BuildSweep()
             continue;
         // With nothing pending a narrow register's edge changes nothing: it
         // is clocked at every edge.
-        if (info.clockBatch && !marks)
-            batch(clockOps_, clockEntries_, info.clockBatch, place, 0, info.frameWords);
+        if (info.clockBatch && !MarksWalked(place))
+            batch(clockOps_, clockFrames_, info.clockBatch, place, info.frameWords);
         else
-            clockOps_.push_back({Op::kSwept, place, 0, nullptr});
+            clockOps_.push_back({Op::kSwept, place, 0, 0, nullptr});
     }
     sweeping_ = true;
 }
@@ -104,7 +148,7 @@ void Scheduler::SweepSettle(FrameIo& io)
     try {
         for (const Op& op : settleOps_) {
             if (op.kind == Op::kBatch) {
-                op.batch(io, settleEntries_.data() + op.at, op.count, sweep);
+                op.batch(io, settleFrames_.data() + op.frames, op.at, op.count, sweep);
                 continue;
             }
             sweepAt_ = op.at;
@@ -120,9 +164,8 @@ void Scheduler::SweepSettle(FrameIo& io)
                 continue;
             }
             // A swept node on its own, as a batch runs it.
-            const uint32_t guard = guardOf_[op.at];
             const bool clocked = ProgramBuilder::HeadOf(&frames_[places_[op.at].step]).clock != nullptr;
-            if (clocked ? sweep.Due(guard) && Run(io, op.at) : (io.Track(), sweep.Seen(Run(io, op.at), io, guard)))
+            if (clocked ? sweep.Due(op.at) && Run(io, op.at) : (io.Track(), sweep.Seen(Run(io, op.at), io, op.at)))
                 Changed(op.at);
         }
     } catch (...) {
@@ -141,7 +184,7 @@ void Scheduler::SweepClock(FrameIo& io)
     SweepState sweep = Sweep();
     for (const Op& op : clockOps_) {
         if (op.kind == Op::kBatch) {
-            op.batch(io, clockEntries_.data() + op.at, op.count, sweep);
+            op.batch(io, clockFrames_.data() + op.frames, op.at, op.count, sweep);
             continue;
         }
         const uint64_t* step = &frames_[places_[op.at].step];
