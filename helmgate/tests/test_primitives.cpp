@@ -237,6 +237,22 @@ TEST_F(PrimitiveTest, AScalarProductOfSinglesGenerates) {
         single("five elements", {a, b}, 1, dut("P", "ScalarProduct", 2, 1, "4", "''", "[]"), 40));
 }
 
+// Fixed-point roots of a signed input: a negative value has no real root
+// and gives 0, as the simulation's NaN does, whether the output is signed
+// or not; the roots of the others are the unsigned ones (the wider input's
+// values have exact roots, which every method gives exactly).
+TEST_F(PrimitiveTest, FixedPointRootsOfSignedInputsGenerate) {
+    const Source narrow{"OutType='sfix8_En4'", "Stored=[-16 36 -16 36 -1 100 -128 127 0 -50 64 16 4 1]"};
+    const Source wide{"OutType='sfix20_En10'", "Stored=[-5 4 16 -524288 1024 262144 0 -1 4096 1]"};
+    const Datapath rows[] = {
+        single("square root into ufix8_En4", {narrow}, 1, dut("P", "Sqrt", 1, 1, "0", "'ufix8_En4'", "[]")),
+        single("square root", {narrow}, 1, dut("P", "Sqrt", 1, 1, "4", "''", "[]")),
+        single("reciprocal square root", {narrow}, 1, dut("P", "RecipSqrt", 1, 1, "4", "''", "[]")),
+        single("square root of a normalised input", {wide}, 1, dut("P", "Sqrt", 1, 1, "4", "''", "[]")),
+    };
+    for (const Datapath& d : rows) expectGeneratesAsSimulated(d);
+}
+
 TEST_F(PrimitiveTest, AQuotientOfMixedSignsGenerates) {
     const Source s{"OutType='sfix16_En8'", "Stored=[256 -512 1000 77 -32768 32767]"};
     const Source u{"OutType='ufix8'", "Stored=[3 7 200 1 255 2]"};
