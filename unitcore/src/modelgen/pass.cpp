@@ -786,6 +786,9 @@ std::string languageOf(const Model& model, const Design& design) {
 
 // The model's synthesis attributes into its options and constraints.
 void configure(CModelOptions& options, CModel& cmodel, const Model& model, const Design& design) {
+    // A generated model stands in for the simulation: its single and double
+    // underflow as the simulation's host arithmetic does.
+    options.hostUnderflow = true;
     if (const NumberValue* clock = numberParam(model, A_SYNTH_CLOCK_FREQ)) options.clockMHz = clock->toDouble();
     const std::string family = stringParam(model, A_SYNTH_DEVICE_FAMILY);
     if (!family.empty())
