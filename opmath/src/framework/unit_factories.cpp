@@ -256,9 +256,10 @@ CFuncUnit* CVarCastFactory::createUnit(CModel* model, const std::string& name, c
     if (info.mode == 0) return wrap(model, name, std::make_unique<DMFxPToFP>(info.wE, info.wF, true));
     if (info.mode == 1) {
         // As the primitive converts: single and double to nearest with ties
-        // away from zero, a NaN the largest value; the other formats with
-        // ties to even, a NaN 0.
-        const bool hostFormat = (info.wE == 8 && info.wF == 23) || (info.wE == 11 && info.wF == 52);
+        // away from zero, a NaN the largest value; the other formats, float
+        // precisions of their layouts included, with ties to even, a NaN 0.
+        const bool hostFormat =
+            info.hostFloat && FloatingPoint::isHostLayout(static_cast<int>(info.wE), static_cast<int>(info.wF));
         return wrap(model, name,
                     std::make_unique<DMFPToFxP>(
                         info.wE, info.wF, intParam(info, 0), intParam(info, 1), intParam(info, 2), hostFormat ? 1 : 2,
@@ -287,9 +288,11 @@ CFuncUnit* CVarTreeFactory<Internal, Ieee>::createUnit(CModel* model, const std:
                     std::make_unique<Internal>(info.wE, info.wF, intParam(info, 0), intParam(info, 1), info.mode));
     if constexpr (std::is_same_v<Ieee, DMFloatFPCIEEEAdderTree>) {
         // A single or double sum is rounded into its format at every level,
-        // as the add primitive computes it; the other formats keep the wider
-        // exponent of their partial sums, as the primitive does.
-        const bool hostFormat = (info.wE == 8 && info.wF == 23) || (info.wE == 11 && info.wF == 52);
+        // as the add primitive computes it; the other formats, float
+        // precisions of their layouts included, keep the wider exponent of
+        // their partial sums, as the primitive does.
+        const bool hostFormat =
+            info.hostFloat && FloatingPoint::isHostLayout(static_cast<int>(info.wE), static_cast<int>(info.wF));
         return wrap(model, name,
                     std::make_unique<Ieee>(info.wE, info.wF, intParam(info, 0), intParam(info, 1), hostFormat));
     } else {

@@ -92,6 +92,10 @@ public:
         struct FuncUnitInfo {
             unsigned wE = 0;  // the block's floating-point format
             unsigned wF = 0;
+            // That format is the host's single or double (an IEEE type), not
+            // a float precision of the same layout, which the simulation
+            // computes at its precision.
+            bool hostFloat = false;
             std::vector<const FixedPoint*> portFormats;  // inputs first; null for a float port
             std::vector<std::vector<mpfr_ptr>> coefficientBanks;
             int rounding = 1;  // 1 correct, 0 faithful

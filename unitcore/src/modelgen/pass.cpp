@@ -698,6 +698,7 @@ private:
             if (type.isFloat() && info.wE == 0) {
                 info.wE = static_cast<unsigned>(type.exponentWidth());
                 info.wF = static_cast<unsigned>(type.significandWidth());
+                info.hostFloat = type.isFloatIEEE();
             }
         }
         const std::string kind = kindOf(block);
