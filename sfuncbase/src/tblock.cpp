@@ -25,8 +25,7 @@ fsdk::NumTypeSpec TPort::elementType() const {
     if (isFloat()) {
         const int fraction = mBitWidth - mExponentWidth - 1;
         if (fraction <= 0) return NumTypeSpec();
-        const bool ieee =
-            !mFloatPrecision && ((mExponentWidth == 8 && fraction == 23) || (mExponentWidth == 11 && fraction == 52));
+        const bool ieee = (mExponentWidth == 8 && fraction == 23) || (mExponentWidth == 11 && fraction == 52);
         return ieee ? NumTypeSpec::sfloatIEEE(fraction, mExponentWidth)
                     : NumTypeSpec::sfloatAny(fraction, mExponentWidth);
     }

@@ -258,12 +258,11 @@ CFuncUnit* CVarCastFactory::createUnit(CModel* model, const std::string& name, c
         // As the primitive converts: single and double to nearest with ties
         // away from zero, a NaN the largest value; the other formats, float
         // precisions of their layouts included, with ties to even, a NaN 0.
-        const bool hostFormat =
-            info.hostFloat && FloatingPoint::isHostLayout(static_cast<int>(info.wE), static_cast<int>(info.wF));
-        return wrap(model, name,
-                    std::make_unique<DMFPToFxP>(
-                        info.wE, info.wF, intParam(info, 0), intParam(info, 1), intParam(info, 2), hostFormat ? 1 : 2,
-                        hostFormat ? DMFPToFxP::NaNResult::Largest : DMFPToFxP::NaNResult::Zero));
+        return wrap(
+            model, name,
+            std::make_unique<DMFPToFxP>(info.wE, info.wF, intParam(info, 0), intParam(info, 1), intParam(info, 2),
+                                        info.hostFloat ? 1 : 2,
+                                        info.hostFloat ? DMFPToFxP::NaNResult::Largest : DMFPToFxP::NaNResult::Zero));
     }
     return wrap(model, name,
                 std::make_unique<DMFPIEEEToFPIEEE>(info.wE, info.wF, static_cast<unsigned>(intParam(info, 0)),
@@ -291,10 +290,8 @@ CFuncUnit* CVarTreeFactory<Internal, Ieee>::createUnit(CModel* model, const std:
         // as the add primitive computes it; the other formats, float
         // precisions of their layouts included, keep the wider exponent of
         // their partial sums, as the primitive does.
-        const bool hostFormat =
-            info.hostFloat && FloatingPoint::isHostLayout(static_cast<int>(info.wE), static_cast<int>(info.wF));
         return wrap(model, name,
-                    std::make_unique<Ieee>(info.wE, info.wF, intParam(info, 0), intParam(info, 1), hostFormat));
+                    std::make_unique<Ieee>(info.wE, info.wF, intParam(info, 0), intParam(info, 1), info.hostFloat));
     } else {
         return wrap(model, name, std::make_unique<Ieee>(info.wE, info.wF, intParam(info, 0), intParam(info, 1)));
     }

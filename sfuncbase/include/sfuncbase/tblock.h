@@ -84,7 +84,8 @@ public:
     void setFloat(int exponentWidth) { mExponentWidth = exponentWidth; }
     // A float precision of its own, not the host's single or double, even in
     // their layout: the simulation computes it at its precision (float32_m23
-    // and float64_m52 as float16_m10 is).
+    // and float64_m52 as float16_m10 is). Its number type is still that of
+    // its layout.
     bool isFloatPrecision() const { return mFloatPrecision; }
     void setFloatPrecision(bool on) { mFloatPrecision = on; }
     bool isComplex() const { return mIsComplex; }
@@ -93,8 +94,8 @@ public:
     // (a boolean is set apart, with setBoolean).
     void setNumberType(const fsdk::NumTypeSpec& type);
     // The number type of one element (real, scalar): booleans as one
-    // unsigned bit, single and double as IEEE floats, float precisions (and
-    // other layouts) of undecided layout; invalid when the port has no type.
+    // unsigned bit, single and double as IEEE floats, other floats of
+    // undecided layout; invalid when the port has no type.
     fsdk::NumTypeSpec elementType() const;
     // The signal's type: the element type, complex and a vector of the
     // width when the port says so.

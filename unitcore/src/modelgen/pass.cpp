@@ -698,7 +698,9 @@ private:
             if (type.isFloat() && info.wE == 0) {
                 info.wE = static_cast<unsigned>(type.exponentWidth());
                 info.wF = static_cast<unsigned>(type.significandWidth());
-                info.hostFloat = type.isFloatIEEE();
+                info.hostFloat =
+                    FloatingPoint::isHostLayout(type.exponentWidth(), type.significandWidth()) &&
+                    block.getParam(A_FLOAT_PRECISION.get(block.getContext())) != A_TRUE.get(block.getContext());
             }
         }
         const std::string kind = kindOf(block);
@@ -738,6 +740,8 @@ private:
     std::map<const Model*, int> mInstances;
     size_t mRootDepth = 0;
 };
+
+const StaticString A_FLOAT_PRECISION("floatPrecision");
 
 const std::string CModelGenPass::sName = "CModelGenPass";
 
