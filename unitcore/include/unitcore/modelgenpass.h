@@ -141,6 +141,20 @@ public:
     // it is applied, in declaration order; a callback declared again is
     // ignored.
     static void declareConfigCallBack(ConfigCallBack callBack);
+    // A callback declared for the lifetime of the object (a test's own
+    // factories) and taken back when it ends, unless it was declared before
+    // the object was made.
+    class ScopedConfigCallBack {
+    public:
+        explicit ScopedConfigCallBack(ConfigCallBack callBack);
+        ~ScopedConfigCallBack();
+        ScopedConfigCallBack(const ScopedConfigCallBack&) = delete;
+        ScopedConfigCallBack& operator=(const ScopedConfigCallBack&) = delete;
+
+    private:
+        ConfigCallBack mCallBack;
+        bool mDeclared;  // by this object
+    };
 
     CModelGenPass();
     ~CModelGenPass() override;

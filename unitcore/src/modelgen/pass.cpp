@@ -236,6 +236,14 @@ std::vector<CModelGenPass::ConfigCallBack>& callBacks() {
     return list;
 }
 
+// Declares the callback unless it is declared; whether it was not.
+bool declared(CModelGenPass::ConfigCallBack callBack) {
+    std::vector<CModelGenPass::ConfigCallBack>& list = callBacks();
+    if (std::find(list.begin(), list.end(), callBack) != list.end()) return false;
+    list.push_back(callBack);
+    return true;
+}
+
 [[noreturn]] void recursive(const Model& model) {
     FENBA_showErrorMessage("MODELGEN_RECURSIVE_REFERENCE", {{"model", model.getName()->toString()}});
 }
@@ -750,9 +758,15 @@ Pass* CModelGenPass::create() { return new CModelGenPass; }
 CModelGenPass::CModelGenPass() = default;
 CModelGenPass::~CModelGenPass() = default;
 
-void CModelGenPass::declareConfigCallBack(ConfigCallBack callBack) {
+void CModelGenPass::declareConfigCallBack(ConfigCallBack callBack) { declared(callBack); }
+
+CModelGenPass::ScopedConfigCallBack::ScopedConfigCallBack(ConfigCallBack callBack)
+    : mCallBack(callBack), mDeclared(declared(callBack)) {}
+
+CModelGenPass::ScopedConfigCallBack::~ScopedConfigCallBack() {
+    if (!mDeclared) return;
     std::vector<ConfigCallBack>& list = callBacks();
-    if (std::find(list.begin(), list.end(), callBack) == list.end()) list.push_back(callBack);
+    list.erase(std::remove(list.begin(), list.end(), mCallBack), list.end());
 }
 
 void CModelGenPass::declare(PassDeclarations& declarations) { declarations.requirePass(GlobalTypePass::sName); }
