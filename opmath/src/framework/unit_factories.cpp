@@ -504,4 +504,9 @@ void registerMathUnitFactories(fsdk::CModelGenPass* pass) {
 
 }  // namespace
 
-void requireMathematicalFunctions() { fsdk::CModelGenPass::declareConfigCallBack(registerMathUnitFactories); }
+void requireMathematicalFunctions() {
+    // Declared while this library is loaded: a host that unloads a MEX
+    // module unloads the libraries only it loaded, and the passes of a later
+    // run must not call into the unloaded code.
+    static const fsdk::CModelGenPass::ScopedConfigCallBack declared(registerMathUnitFactories);
+}
