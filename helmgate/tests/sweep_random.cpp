@@ -234,14 +234,9 @@ private:
     // A conversion into another type: fixed point into another fixed-point
     // type or a float, a float into another precision or fixed point.
     void convert() {
-        const std::size_t a = static_cast<std::size_t>(&pick() - mValues.data());
-        const Value v = mValues[a];
-        const bool toFloat = chance(3);
-        const std::string type =
-            toFloat ? kFloatTargets[draw(std::size(kFloatTargets))] : kFixedTargets[draw(std::size(kFixedTargets))];
-        read(a, add("Convert", 1, 1), 1);
-        typed(type);
-        mValues.emplace_back(End{mModel.design.blocks.back().name, 1}, toFloat, type, v.width);
+        const std::size_t a = indexOf(pick());
+        converted(a, chance(3) ? kFloatTargets[draw(std::size(kFloatTargets))]
+                               : kFixedTargets[draw(std::size(kFixedTargets))]);
     }
 
     // y = x + y delayed, the sum converted to a type of its own so that the
