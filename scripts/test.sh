@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Installs what is missing, checks that every source is formatted as its
 # .clang-format says, builds with warnings as errors and runs the whole test
-# suite, then the growth guard of the benchmarks (scripts/growth.sh); then
+# suite, then each test binary as one process in a shuffled order
+# (scripts/shuffled.sh) and the growth guard of the benchmarks
+# (scripts/growth.sh); then
 # builds every subsystem with clang into ./build-fuzz, the fuzz targets among
 # them, and gives each fuzz target a short run from its seed corpus; last,
 # runs the suite again built with the sanitizers into ./build-san.
@@ -17,6 +19,11 @@ scripts/deps.sh
 scripts/format.sh --check
 scripts/build.sh -DFENBA_WERROR=ON
 ctest --test-dir build --output-on-failure --parallel "$jobs" -LE slow
+# Each test binary once more as one process, its cases shuffled, so that no
+# case depends on what another left behind (the long binaries of arithgen's
+# cores and of the polynomial cache's certification aside).
+FENBA_SHUFFLED_SKIP='^(arithgen_table_tests|arithgen_oracle_tests|arithgen_tests|polycache_certify_tests)$' \
+  scripts/shuffled.sh build 1
 # The growth of the benchmarks with a guard, sizes within one run compared.
 scripts/growth.sh build
 

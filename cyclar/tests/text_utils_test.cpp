@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <unistd.h>
@@ -21,6 +23,23 @@ protected:
     testsupport::TempDir tmp;
     const std::string dir = tmp.path();
 };
+
+// The log is opened once per process: a test of it runs `checks` in a
+// process started afresh (not a fork of one that may have opened it), which
+// passes when no check failed there and which removes its directory `dir`
+// before it ends.
+template <class Checks>
+void inAProcessOfItsOwn(const std::string& dir, Checks&& checks)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            checks();
+            std::filesystem::remove_all(dir);
+            std::exit(::testing::Test::HasFailure() ? 1 : 0);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
 
 TEST(TextUtils, Numbers)
 {
@@ -110,37 +129,41 @@ TEST(Messages, QueueKeepsOrderAndCopies)
 
 TEST_F(TempDir, LogFileIndentsAndAppends)
 {
-    char cwd[PATH_MAX];
-    ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
-    ASSERT_EQ(chdir(dir.c_str()), 0);
-    log_write("top %d", 1);
-    log_indent(40);  // capped at 32
-    log_write("deep");
-    log_unindent(31);
-    log_write("%s", "one tab, 100% literal");
-    log_indent(256);  // only the low 8 bits count: nothing
-    log_write("still one");
-    log_unindent(5);  // floored at 0
-    log_write("none");
-    ASSERT_EQ(chdir(cwd), 0);
-    EXPECT_EQ(readFile(dir + "/log.txt"),
-              "top 1\n" + std::string(32, '\t') + "deep\n\tone tab, 100% literal\n\tstill one\nnone\n");
+    inAProcessOfItsOwn(dir, [&] {
+        char cwd[PATH_MAX];
+        ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
+        ASSERT_EQ(chdir(dir.c_str()), 0);
+        log_write("top %d", 1);
+        log_indent(40);  // capped at 32
+        log_write("deep");
+        log_unindent(31);
+        log_write("%s", "one tab, 100% literal");
+        log_indent(256);  // only the low 8 bits count: nothing
+        log_write("still one");
+        log_unindent(5);  // floored at 0
+        log_write("none");
+        ASSERT_EQ(chdir(cwd), 0);
+        EXPECT_EQ(readFile(dir + "/log.txt"),
+                  "top 1\n" + std::string(32, '\t') + "deep\n\tone tab, 100% literal\n\tstill one\nnone\n");
+    });
 }
 
 // A log on a full device is said once, with the reason, and the lines after
-// it are dropped (its own process: the log is opened once per process).
+// it are dropped.
 TEST_F(TempDir, ALogThatCannotBeWrittenIsSaidOnce)
 {
-    char cwd[PATH_MAX];
-    ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
-    ASSERT_EQ(chdir(dir.c_str()), 0);
-    ASSERT_EQ(symlink("/dev/full", "log.txt"), 0);
-    testing::internal::CaptureStdout();
-    log_write("first");
-    log_write("second");
-    const std::string said = testing::internal::GetCapturedStdout();
-    ASSERT_EQ(chdir(cwd), 0);
-    EXPECT_EQ(said, "\n\nCRITICAL LOGFILE FAILURE (log.txt: No space left on device)\n\n");
+    inAProcessOfItsOwn(dir, [&] {
+        char cwd[PATH_MAX];
+        ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
+        ASSERT_EQ(chdir(dir.c_str()), 0);
+        ASSERT_EQ(symlink("/dev/full", "log.txt"), 0);
+        testing::internal::CaptureStdout();
+        log_write("first");
+        log_write("second");
+        const std::string said = testing::internal::GetCapturedStdout();
+        ASSERT_EQ(chdir(cwd), 0);
+        EXPECT_EQ(said, "\n\nCRITICAL LOGFILE FAILURE (log.txt: No space left on device)\n\n");
+    });
 }
 
 }  // namespace

@@ -432,6 +432,8 @@ void RowWalk::typePorts(TBlock& block, std::size_t r) {
                 port.setBitWidth(type.floatType->getW());
                 port.setFractionLength(0);
                 port.setFloat(type.floatType->getWE());
+                port.setFloatPrecision(type.floatType != &simulation::SysSingleType::builtIn &&
+                                       type.floatType != &simulation::SysDoubleType::builtIn);
                 port.setSigned(true);
             } else {
                 port.setBitWidth(type.width);

@@ -53,6 +53,13 @@ bool lookupFloatPrecision(const std::string& name, int& exponentWidth, int& frac
     return true;
 }
 
+// The block tree's library keeps the lookup this module installs; a host
+// that unloads the module (and loads it again later) must not leave it
+// calling into the unloaded code.
+const struct LookupTakenBackAtUnload {
+    ~LookupTakenBackAtUnload() { TPrimBlock::setFloatPrecisionLookupFunction(nullptr); }
+} kLookupTakenBack;
+
 // Error texts of the callbacks outlive them.
 void setErrorText(SimStruct* S, const std::string& message) {
     static std::string text;

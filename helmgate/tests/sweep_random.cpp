@@ -4,6 +4,8 @@
 #include "sweep_run.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdio>
 #include <utility>
 #include <vector>
 
@@ -20,7 +22,8 @@ const char* const kFixedTargets[] = {"sfix12_En4", "ufix8", "sfix20_En10", "sfix
 const char* const kFloatTargets[] = {"single", "double", "float16_m10", "float26_m17"};
 
 // A signal of the datapath: where it comes from, whether it is a float (of
-// `type`) or fixed point, its width, and how many blocks read it.
+// `type`) or fixed point, its width, and how many blocks read it. A
+// function's result is compared within `ulps` and read by no block.
 struct Value {
     Value(End from_, bool isFloat_, std::string type_, int width_)
         : from(std::move(from_)), isFloat(isFloat_), type(std::move(type_)), width(width_) {}
@@ -30,11 +33,12 @@ struct Value {
     int width;
     int reads = 0;
     bool complex = false;
+    double ulps = 0;
 };
 
 class Builder {
 public:
-    explicit Builder(std::uint64_t seed) : mRandom(seed) {
+    Builder(std::uint64_t seed, bool stress) : mRandom(seed), mStress(stress), mEdgeDraws(static_cast<int>(seed % 3)) {
         mType = kBoundaryTypes[draw(std::size(kBoundaryTypes))];
         mFloat = numType(mType).isFloat();
         mVectorWidth = 2 + static_cast<int>(draw(3));
@@ -64,7 +68,7 @@ public:
         for (const Signal& in : mModel.design.inputs)
             shapes += (shapes.empty() ? "" : " ") + std::to_string(in.width) + (in.complex ? "c" : "");
         mModel.summary = mType + ", inputs of widths " + shapes + ", " + std::to_string(mModel.design.blocks.size()) +
-                         " blocks:" + mKinds;
+                         (mStress ? " blocks with stress draws:" : " blocks:") + mKinds;
         return std::move(mModel);
     }
 
@@ -77,7 +81,7 @@ private:
     Value& pick(bool fixedOnly = false, int width = 0) {
         std::vector<std::size_t> fit;
         for (std::size_t k = 0; k < mValues.size(); ++k)
-            if ((!fixedOnly || !mValues[k].isFloat) && !mValues[k].complex &&
+            if ((!fixedOnly || !mValues[k].isFloat) && !mValues[k].complex && mValues[k].ulps == 0 &&
                 (width == 0 || mValues[k].width == 1 || mValues[k].width == width))
                 fit.push_back(k);
         if (fit.empty()) return mValues[0];
@@ -94,7 +98,7 @@ private:
         std::vector<std::size_t> fit;
         for (std::size_t k = 0; k < mValues.size(); ++k) {
             const Value& b = mValues[k];
-            if (b.isFloat == a.isFloat && (!a.isFloat || b.type == a.type) && !b.complex &&
+            if (b.isFloat == a.isFloat && (!a.isFloat || b.type == a.type) && !b.complex && b.ulps == 0 &&
                 (a.width == 1 || b.width == 1 || a.width == b.width))
                 fit.push_back(k);
         }
@@ -135,8 +139,10 @@ private:
 
     int room(int blocks) const { return blocks - static_cast<int>(mModel.design.blocks.size()); }
 
-    // One step of the datapath, of at most `room` blocks.
+    // One step of the datapath, of at most `room` blocks. The stress draws
+    // come first, so that a seed's model without them stays as it was.
     void step(int room) {
+        if (mStress && draw(3) == 0) return stress(room);
         if (draw(4) == 0) return storageOrWords(room);
         switch (draw(10)) {
             case 0:
@@ -228,14 +234,9 @@ private:
     // A conversion into another type: fixed point into another fixed-point
     // type or a float, a float into another precision or fixed point.
     void convert() {
-        const std::size_t a = static_cast<std::size_t>(&pick() - mValues.data());
-        const Value v = mValues[a];
-        const bool toFloat = chance(3);
-        const std::string type =
-            toFloat ? kFloatTargets[draw(std::size(kFloatTargets))] : kFixedTargets[draw(std::size(kFixedTargets))];
-        read(a, add("Convert", 1, 1), 1);
-        typed(type);
-        mValues.emplace_back(End{mModel.design.blocks.back().name, 1}, toFloat, type, v.width);
+        const std::size_t a = indexOf(pick());
+        converted(a, chance(3) ? kFloatTargets[draw(std::size(kFloatTargets))]
+                               : kFixedTargets[draw(std::size(kFixedTargets))]);
     }
 
     // y = x + y delayed, the sum converted to a type of its own so that the
@@ -481,11 +482,167 @@ private:
             const Value& v = mValues[k];
             if (v.reads > 0 || v.from.block == "GPIn") continue;
             d.lines.push_back({v.from, {"GPOut", ++d.outputs}});
+            mModel.ulps.push_back(v.ulps);
         }
-        if (d.outputs == 0) d.lines.push_back({mValues.back().from, {"GPOut", ++d.outputs}});
+        if (d.outputs == 0) {
+            d.lines.push_back({mValues.back().from, {"GPOut", ++d.outputs}});
+            mModel.ulps.push_back(mValues.back().ulps);
+        }
+    }
+
+    std::size_t indexOf(const Value& v) const { return static_cast<std::size_t>(&v - mValues.data()); }
+
+    // Value `a` converted into `type` by a block of its own.
+    std::size_t converted(std::size_t a, const std::string& type) {
+        const Value v = mValues[a];
+        read(a, add("Convert", 1, 1), 1);
+        typed(type);
+        mValues.emplace_back(End{mModel.design.blocks.back().name, 1}, numType(type).isFloat(), type, v.width);
+        return mValues.size() - 1;
+    }
+
+    // Value `a` negated (its type inherited).
+    std::size_t negated(std::size_t a) {
+        const Value v = mValues[a];
+        read(a, add("Neg", 1, 1), 1);
+        mValues.emplace_back(End{mModel.design.blocks.back().name, 1}, v.isFloat, v.type, v.width);
+        return mValues.size() - 1;
+    }
+
+    // A constant of a float value's type.
+    std::string floatConstant(const std::string& type, const std::string& value) {
+        const std::string c = add("Const", 0, 1, value, "value='" + value + "'");
+        typed(type);
+        return c;
+    }
+
+    // The stress draws, of at most about four blocks: in a fixed-point
+    // model a function, in a float model an operation at an edge of the
+    // range, the three kinds in turn from one the seed chooses, so that
+    // models of few draws have each kind.
+    void stress(int room) {
+        if (room < 3) return delay();
+        if (!mFloat) return function();
+        switch (mEdgeDraws++ % 3) {
+            case 0:
+                return edgeProduct();
+            case 1:
+                return edgeQuotient();
+            default:
+                return overflowingSum();
+        }
+    }
+
+    // A fixed-point function of a signed scalar, its negative values
+    // included, with its inherited type: Sqrt, RecipSqrt, Reciprocal, SinPi
+    // or CosPi. Its argument is a value converted into a signed type of 9,
+    // 12 or 20 bits (a table, multipartite tables, a table and a product
+    // in hardware), a quarter of them negated after, so that the functions
+    // read negative values of unsigned sources too. The result goes out
+    // within its hardware's accuracy (the tables rounded to nearest, the
+    // wider datapaths within 1 or 2 units, the simulation rounding twice),
+    // and no block reads it.
+    void function() {
+        std::size_t x = indexOf(pick(true, 1));
+        if (mValues[x].isFloat || mValues[x].width > 1) return;
+        const char* const types[] = {"sfix9_En3", "sfix12_En4", "sfix20_En10"};
+        x = converted(x, types[draw(std::size(types))]);
+        if (chance(2)) x = negated(x);
+        const char* const kinds[] = {"Sqrt", "RecipSqrt", "Reciprocal", "SinPi", "CosPi"};
+        const std::string kind = kinds[draw(std::size(kinds))];
+        const Value v = mValues[x];
+        const int bits = numType(v.type).bits;
+        read(x, add(kind, 1, 1), 1);
+        mValues.emplace_back(End{mModel.design.blocks.back().name, 1}, false, v.type, 1);
+        mValues.back().ulps = kind.compare(0, 3, "Sin") == 0 || kind.compare(0, 3, "Cos") == 0 ? 2
+                              : bits <= 11                                                     ? 1
+                              : bits <= 16                                                     ? 2
+                                                                                               : 3;
+    }
+
+    // A float input of the model, whose edge-biased stimuli hold the edges
+    // of the range, else another float value; none (npos) in a model
+    // without them.
+    std::size_t floatValue() {
+        std::vector<std::size_t> inputs;
+        for (std::size_t k = 0; k < mValues.size(); ++k)
+            if (mValues[k].from.block == "GPIn" && mValues[k].isFloat && !mValues[k].complex) inputs.push_back(k);
+        if (!inputs.empty()) return inputs[draw(inputs.size())];
+        const std::size_t a = indexOf(pick());
+        return mValues[a].isFloat && !mValues[a].complex ? a : std::string::npos;
+    }
+
+    // x times the largest number below 1 of its format, times the smallest
+    // normal: where x is 1 (and in the first product where x is the
+    // smallest normal), of either sign, single and double round the product
+    // up to the smallest normal, as the host multiplies; the other
+    // precisions, which round with the exponent unbounded, flush it.
+    void edgeProduct() {
+        const std::size_t a = floatValue();
+        if (a == std::string::npos) return;
+        const Value v = mValues[a];
+        const NumType t = numType(v.type);
+        const std::string below = floatConstant(v.type, decimal(1 - std::ldexp(1.0, -(t.wF + 1))));
+        const std::string smallest = floatConstant(v.type, decimal(std::ldexp(1.0, 2 - (1 << (t.wE - 1)))));
+        const std::string first = add("Mult", 2, 1), second = add("Mult", 2, 1);
+        read(a, first, 1);
+        mModel.design.lines.push_back({{below, 1}, {first, 2}});
+        mModel.design.lines.push_back({{first, 1}, {second, 1}});
+        mModel.design.lines.push_back({{smallest, 1}, {second, 2}});
+        mValues.emplace_back(End{second, 1}, true, v.type, v.width);
+    }
+
+    // x / 2^bias / 2^bias: where x is the largest number, of either sign,
+    // the second quotient lies half a subnormal step below the smallest
+    // normal, which single and double round it to, as the host divides.
+    void edgeQuotient() {
+        const std::size_t a = floatValue();
+        if (a == std::string::npos) return;
+        const Value v = mValues[a];
+        const NumType t = numType(v.type);
+        const std::string c = floatConstant(v.type, decimal(std::ldexp(1.0, (1 << (t.wE - 1)) - 1)));
+        const std::string first = add("Div", 2, 1), second = add("Div", 2, 1);
+        read(a, first, 1);
+        mModel.design.lines.push_back({{c, 1}, {first, 2}});
+        mModel.design.lines.push_back({{first, 1}, {second, 1}});
+        mModel.design.lines.push_back({{c, 1}, {second, 2}});
+        mValues.emplace_back(End{second, 1}, true, v.type, v.width);
+    }
+
+    // (x + x) + y, y minus infinity or -x: where x is the largest number the
+    // partial sum overflows in single and double, which give NaN and an
+    // infinity, while a float precision keeps the partial sum's exponent
+    // open and gives minus infinity and x. Half the single and double
+    // values are converted into the float precision of their layout first
+    // (float32_m23, float64_m52).
+    void overflowingSum() {
+        std::size_t a = floatValue();
+        if (a == std::string::npos) return;
+        const std::string type = mValues[a].type;
+        if ((type == "single" || type == "double") && chance(4))
+            a = converted(a, type == "single" ? "float32_m23" : "float64_m52");
+        const Value v = mValues[a];
+        const std::string s = add("Add", 3, 1, "[3 1]", "nInputs='3' value='[3 1]'");
+        read(a, s, 1);
+        read(a, s, 2);
+        if (chance(4)) {
+            read(negated(a), s, 3);
+        } else {
+            mModel.design.lines.push_back({{floatConstant(v.type, "-Inf"), 1}, {s, 3}});
+        }
+        mValues.emplace_back(End{s, 1}, true, v.type, v.width);
+    }
+
+    // A double as the shortest text that reads back as itself.
+    static std::string decimal(double v) {
+        char text[40];
+        std::snprintf(text, sizeof text, "%.17g", v);
+        return text;
     }
 
     std::mt19937_64 mRandom;
+    bool mStress;
+    int mEdgeDraws;  // which edge the next float stress draw takes
     std::string mType;
     bool mFloat = false;
     int mVectorWidth = 2;
@@ -496,6 +653,6 @@ private:
 
 }  // namespace
 
-RandomModel randomModel(std::uint64_t seed) { return Builder(seed).build(); }
+RandomModel randomModel(std::uint64_t seed, bool stress) { return Builder(seed, stress).build(); }
 
 }  // namespace sweep

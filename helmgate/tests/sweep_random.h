@@ -10,24 +10,33 @@
 // double, which hardware generation refuses; dual memories read and written
 // at addresses they have no entry for, complex products into explicit
 // types, and the kinds whose readers see their word (leading-bit counts,
-// reversals, complements, quotients) feeding one another.
+// reversals, complements, quotients) feeding one another. The stress draws
+// add fixed-point functions of signed values (their negative values
+// included) and float operands at the edges of their range: products and
+// quotients within half a subnormal step of the smallest normal, and sums
+// whose partial sum overflows before an infinity or a large number of the
+// other sign, also in the float precisions of single's and double's layout.
 #pragma once
 
 #include "sweep_model.h"
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace sweep {
 
 // The model of a seed: its design (with a line per port, every block's
-// outputs read), a one-line description of what it holds, and the error
-// its hardware generation is refused with ("" when it generates).
+// outputs read), a one-line description of what it holds, the error its
+// hardware generation is refused with ("" when it generates), and per
+// output how many units in its last place its hardware may differ (a
+// function's accuracy, else 0). With `stress`, the stress draws as well.
 struct RandomModel {
     Design design;
     std::string summary;
     std::string refusal;
+    std::vector<double> ulps;
 };
-RandomModel randomModel(std::uint64_t seed);
+RandomModel randomModel(std::uint64_t seed, bool stress = false);
 
 }  // namespace sweep

@@ -237,6 +237,65 @@ TEST_F(PrimitiveTest, AScalarProductOfSinglesGenerates) {
         single("five elements", {a, b}, 1, dut("P", "ScalarProduct", 2, 1, "4", "''", "[]"), 40));
 }
 
+// Fixed-point roots of a signed input: a negative value has no real root
+// and gives 0, as the simulation's NaN does, whether the output is signed
+// or not; the roots of the others are the unsigned ones (the wider input's
+// values have exact roots, which every method gives exactly).
+TEST_F(PrimitiveTest, FixedPointRootsOfSignedInputsGenerate) {
+    const Source narrow{"OutType='sfix8_En4'", "Stored=[-16 36 -16 36 -1 100 -128 127 0 -50 64 16 4 1]"};
+    const Source wide{"OutType='sfix20_En10'", "Stored=[-5 4 16 -524288 1024 262144 0 -1 4096 1]"};
+    const Datapath rows[] = {
+        single("square root into ufix8_En4", {narrow}, 1, dut("P", "Sqrt", 1, 1, "0", "'ufix8_En4'", "[]")),
+        single("square root", {narrow}, 1, dut("P", "Sqrt", 1, 1, "4", "''", "[]")),
+        single("reciprocal square root", {narrow}, 1, dut("P", "RecipSqrt", 1, 1, "4", "''", "[]")),
+        single("square root of a normalised input", {wide}, 1, dut("P", "Sqrt", 1, 1, "4", "''", "[]")),
+    };
+    for (const Datapath& d : rows) expectGeneratesAsSimulated(d);
+}
+
+// Floats at the edges of their range. Without subnormals single and double
+// round as the host does, onto the subnormal grid, before the simulation
+// flushes a subnormal result: a product or quotient within half a
+// subnormal step of the smallest normal is that normal, with its sign, in
+// hardware too. A float precision keeps the exponent of a sum's partial
+// sums open, as the simulation does, also in the layouts of single and
+// double: the largest float64_m52 twice and minus infinity is minus
+// infinity (where double overflows first and gives NaN), twice and its
+// negation the largest.
+TEST_F(PrimitiveTest, FloatsAtTheEdgesOfTheirRangeGenerate) {
+    const auto values = [](const char* type, const char* list) {
+        return Source{std::string("OutType='") + type + "'", std::string("Values=[") + list + "]"};
+    };
+    const auto words = [](const char* type, int bytes, const char* stored) {
+        return Source{std::string("OutType='") + type + "' TypeBytes=" + std::to_string(bytes),
+                      std::string("Stored={") + stored + "}"};
+    };
+    const Source belowOne = values("single", "0.9999999403953552;-0.9999999403953552;0.99999988079071045;0.5;1");
+    const Source smallest = values("single",
+                                   "1.1754943508222875e-38;1.1754943508222875e-38;1.1754943508222875e-38;"
+                                   "1.1754943508222875e-38;1");
+    const Source doubleA = values("double", "1.0552704767473176e-06;-1.0552704767473176e-06;0.9999999999999999;1");
+    const Source doubleB =
+        values("double", "2.1085341697093557e-302;2.1085341697093557e-302;2.2250738585072014e-308;1");
+    const Source belowTwo = values("single", "1.9999998807907104;-1.9999998807907104;1.9999997615814209;3");
+    const Source twoTo127 = values("single", "1.7014118346046923e+38;1.7014118346046923e+38;1.7014118346046923e+38;2");
+    const Source doubleBelowTwo = values("double", "1.9999999999999998;-1.9999999999999998;3");
+    const Source twoTo1023 = values("double", "8.98846567431158e+307;8.98846567431158e+307;2");
+    // The largest float64_m52 (and double), its negation, minus infinity, 1.
+    const char* const largest = "'9218868437227405311';'9218868437227405311';'4607182418800017408'";
+    const char* const last = "'18442240474082181120';'18442240474082181119';'4607182418800017408'";
+    const Datapath rows[] = {
+        single("single products", {belowOne, smallest}, 1, dut("P", "Mult", 2, 1, "4", "''", "[]"), 40),
+        single("double products", {doubleA, doubleB}, 1, dut("P", "Mult", 2, 1, "4", "''", "[]"), 40),
+        single("single quotients", {belowTwo, twoTo127}, 1, dut("P", "Div", 2, 1, "4", "''", "[]"), 40),
+        single("double quotients", {doubleBelowTwo, twoTo1023}, 1, dut("P", "Div", 2, 1, "4", "''", "[]"), 40),
+        single("float64_m52 sums of three",
+               {words("float64_m52", 8, largest), words("float64_m52", 8, largest), words("float64_m52", 8, last)}, 1,
+               dut("P", "Add", 3, 1, "4", "''", "[3 1]", "nInputs='3' value='[3 1]'"), 40),
+    };
+    for (const Datapath& d : rows) expectGeneratesAsSimulated(d);
+}
+
 TEST_F(PrimitiveTest, AQuotientOfMixedSignsGenerates) {
     const Source s{"OutType='sfix16_En8'", "Stored=[256 -512 1000 77 -32768 32767]"};
     const Source u{"OutType='ufix8'", "Stored=[3 7 200 1 255 2]"};

@@ -3,7 +3,8 @@
 // delayed), each generated through the control block and held to its
 // simulation without it: fixed point into other fixed-point types and into
 // floats (ties to even), floats into other precisions (exact ties to even
-// as well), into their own and into fixed point. A float operation typed
+// as well), into their own or their layout's (a copy, subnormals kept) and
+// into fixed point. A float operation typed
 // with another float format than its inputs' is refused: only a conversion
 // changes the format in hardware.
 #include "helmgate_fixture.h"
@@ -80,6 +81,8 @@ const std::vector<Chain>& chains() {
         {"a float into its own precision", "float26_m17", {"Convert->float26_m17"}},
         {"single into single", "single", {"Convert->single"}},
         {"double into double", "double", {"Convert->double"}},
+        {"single into the precision of its layout", "single", {"Convert->float32_m23"}},
+        {"the precision of double's layout into double", "float64_m52", {"Convert->double"}},
     };
     return all;
 }

@@ -14,7 +14,9 @@
 #include <fsdk/globals.h>
 #include <fsdk/primblocks_names.h>
 #include <unitcore/helpers.h>
+#include <unitcore/modelgenpass.h>
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <set>
@@ -482,6 +484,12 @@ void HierarchyBuilder::addPrimitive(TPrimBlock& block, Model& model) {
     }
     Block* design = makeBlock(block, model, designTypeOf(block));
     describePrimitive(block, *design);
+    // A float precision stays one in hardware, also in the layout of single
+    // or double.
+    const auto precision = [](const auto& port) { return port->isFloatPrecision(); };
+    if (std::any_of(block.inputs().begin(), block.inputs().end(), precision) ||
+        std::any_of(block.outputs().begin(), block.outputs().end(), precision))
+        set(*design, A_FLOAT_PRECISION, key(A_TRUE));
     if (info.type == P_CONVERT) setConversion(*design, block);
     if (block.getPrimType() == P_SAMPLEDELAY && getBoolParamFromPath(block.getPath(), "flexible")) {
         set(*design, A_FLEXIBLE, key(A_TRUE));

@@ -53,22 +53,27 @@ To bitCast(From from) {
 // The definition: the exact operation rounded to nearest (ties to even, or
 // away from zero), then either IEEE gradual underflow, or zero below the
 // smallest normal and infinity beyond the largest finite value, the
-// exponent unbounded until then. Operands are patterns of their formats;
+// exponent unbounded until then, or with `grid` IEEE gradual underflow
+// first (the host's single and double arithmetic, ties to even) and the
+// subnormal results zeros. Operands are patterns of their formats;
 // subnormal ones are zeros unless subnormals are on.
 class Reference {
 public:
-    Reference(std::vector<IeeeFormat> operands, IeeeFormat result, bool subnormals, bool tiesAway = false)
+    Reference(std::vector<IeeeFormat> operands, IeeeFormat result, bool subnormals, bool tiesAway = false,
+              bool grid = false)
         : mOperands(std::move(operands)),
           mF(result),
           mSubnormals(subnormals),
           mTiesAway(tiesAway),
+          mGrid(grid),
           mIn{Mpfr(2), Mpfr(2), Mpfr(2)},
           mR(2),
           mGot(result.wF + 1) {
         for (size_t i = 0; i < mOperands.size(); ++i) mpfr_set_prec(mIn[i].value, mOperands[i].wF + 1);
     }
     // All operands in the result's format.
-    Reference(IeeeFormat f, bool subnormals, bool tiesAway = false) : Reference({f, f, f}, f, subnormals, tiesAway) {}
+    Reference(IeeeFormat f, bool subnormals, bool tiesAway = false, bool grid = false)
+        : Reference({f, f, f}, f, subnormals, tiesAway, grid) {}
 
     // The operands of the next computations.
     void load(mpz_srcptr a, mpz_srcptr b, mpz_srcptr c) {
@@ -110,7 +115,7 @@ public:
         } else {
             mpfr_set_prec(mR.value, mF.wF + 1);
             const int inexact = apply(MPFR_RNDN);
-            if (mSubnormals) {
+            if (mSubnormals || mGrid) {
                 const testsupport::MpfrExponentRange range(mF);
                 mpfr_subnormalize(mR.value, mpfr_check_range(mR.value, inexact, MPFR_RNDN), MPFR_RNDN);
             }
@@ -151,12 +156,13 @@ public:
     }
 
 private:
-    // Single-precision sums and products with subnormals flushed run on the
-    // simulation engine's float steps, whose NaN is the host's: NaN results
-    // are then compared by class. (A unit may hold an operand in a format of
-    // its own, so the result's format decides.)
+    // Single-precision sums (and products flushed with the exponent
+    // unbounded) with subnormals flushed run on the simulation engine's float
+    // steps, whose NaN is the host's: NaN results are then compared by class.
+    // (A unit may hold an operand in a format of its own, so the result's
+    // format decides.)
     bool engineComputes(Op op) const {
-        return (op == Op::Add || op == Op::Sub || op == Op::Mul) && !mSubnormals && !mTiesAway &&
+        return (op == Op::Add || op == Op::Sub || (op == Op::Mul && !mGrid)) && !mSubnormals && !mTiesAway &&
                simulation::IEEE_Single::subnormalsToZero && mF.wE == 8 && mF.wF == 23;
     }
 
@@ -164,6 +170,7 @@ private:
     IeeeFormat mF;
     bool mSubnormals;
     bool mTiesAway;
+    bool mGrid;
     bool mNaNByClass = false;
     Mpfr mIn[3];
     Mpfr mR, mGot;

@@ -75,6 +75,6 @@ bool DMFxPInvSQRT::decompose(CMathFunc* unit) {
         }
         if (!flag) d = path.denormalise(d, n);
     }
-    opmath::driveOutput(unit, 0, d, m_outFormat.width() - 1, 0, "fxpInvSQRT");
+    opmath::driveOutput(unit, 0, path.outputWord(d, x), m_outFormat.width() - 1, 0, "fxpInvSQRT");
     return true;
 }

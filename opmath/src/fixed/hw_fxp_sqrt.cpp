@@ -78,7 +78,7 @@ bool DMFxPSQRT::decompose(CMathFunc* unit) {
         }
         if (!flag) h = path.denormalise(h, n);
     }
-    opmath::driveOutput(unit, 0, h, m_outFormat.width() - 1, 0, "fxpInvSQRT");
+    opmath::driveOutput(unit, 0, path.outputWord(h, x), m_outFormat.width() - 1, 0, "fxpInvSQRT");
     return true;
 }
 

@@ -34,6 +34,16 @@ void setPow2(mpfr_ptr v, long e) { mpfr_set_ui_2exp(v, 1, e, MPFR_RNDN); }
 
 }  // namespace
 
+namespace {
+
+// The format the datapaths build into: the non-negative range of a signed
+// output (its sign bit left out), else the output's own.
+FixedPoint datapathOutput(const FixedPoint& outFormat) {
+    return outFormat.sign() ? FixedPoint(outFormat.width() - 1, outFormat.fraction(), false) : outFormat;
+}
+
+}  // namespace
+
 RootDatapath::RootDatapath(Root root, CModel* model, const std::string& base, Signal* enable,
                            const FixedPoint& inFormat, const FixedPoint& outFormat, bool inputInOneToTwo)
     : mRoot(root),
@@ -41,13 +51,14 @@ RootDatapath::RootDatapath(Root root, CModel* model, const std::string& base, Si
       mBase(base),
       mEn(enable),
       mFlag(inputInOneToTwo),
-      mOutType(FixedPoint::get(outFormat.width(), outFormat.fraction(), outFormat.sign())),
+      mSignedOut(outFormat.sign()),
+      mOutType(FixedPoint::get(datapathOutput(outFormat).width(), outFormat.fraction(), false)),
       wIn(inFormat.width()),
       fIn(inFormat.fraction()),
       iIn(inFormat.width() - inFormat.fraction()),
-      wOut(outFormat.width()),
+      wOut(datapathOutput(outFormat).width()),
       fOut(outFormat.fraction()),
-      iOut(outFormat.width() - outFormat.fraction()) {}
+      iOut(datapathOutput(outFormat).width() - outFormat.fraction()) {}
 
 std::pair<RootDatapath, RootDatapath::Inputs> RootDatapath::take(Root root, CMathFunc* unit, const FixedPoint& inFormat,
                                                                  const FixedPoint& outFormat, bool inputInOneToTwo) {
@@ -55,8 +66,15 @@ std::pair<RootDatapath, RootDatapath::Inputs> RootDatapath::take(Root root, CMat
     Signal* x = takeInput(unit, 0, FixedPoint::get(wIn, inFormat.fraction(), inFormat.sign()), "xFxp");
     Signal* en = takeEnable(unit);
     const Inputs inputs{reinterpret(x, FixedPoint::get(wIn, inFormat.fraction(), false), "xUnsigned"),
-                        reinterpret(x, FixedPoint::get(wIn, wIn - 1, false), "xInOneToTwo")};
+                        reinterpret(x, FixedPoint::get(wIn, wIn - 1, false), "xInOneToTwo"),
+                        inFormat.sign() ? msbU(x, "xNegative") : nullptr};
     return {RootDatapath(root, unit->getModel(), unit->GetName(), en, inFormat, outFormat, inputInOneToTwo), inputs};
+}
+
+Signal* RootDatapath::outputWord(Signal* h, const Inputs& x) const {
+    Signal* word = mSignedOut ? conc(cst(Unsigned(1), 0, "outputSign"), h, "outputWord") : h;
+    if (!x.negative) return word;
+    return And(word, CastSigned(inv(x.negative, mEn)), mEn, "rootOfNegative");
 }
 
 Signal* RootDatapath::cst(const Type* type, SINT value, const std::string& name) const {

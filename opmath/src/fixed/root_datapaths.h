@@ -7,7 +7,11 @@
 //
 // Every datapath reads x as it comes: with the [1, 2) flag, or after the
 // normalisation, its top bit is the integer bit and the bits below are
-// fractions of weight 2^-1 downwards.
+// fractions of weight 2^-1 downwards. A signed x is read as its pattern,
+// whose non-negative values are the unsigned ones; a negative x has no real
+// root, and its result is 0, as the simulation's NaN gives. A signed output
+// is built in its non-negative range, below its sign bit, so that results
+// beyond it saturate to its largest value.
 #pragma once
 
 #include <string>
@@ -33,10 +37,11 @@ public:
 
     // The unit's input "xFxp" (in `inFormat`) and enable taken over: the
     // datapath, and x read as it is (unsigned) and with its top bit as the
-    // only integer bit.
+    // only integer bit; for a signed x, its sign.
     struct Inputs {
         Signal* plain;
         Signal* oneToTwo;
+        Signal* negative;  // null for an unsigned x
     };
     static std::pair<RootDatapath, Inputs> take(Root root, CMathFunc* unit, const FixedPoint& inFormat,
                                                 const FixedPoint& outFormat, bool inputInOneToTwo);
@@ -76,6 +81,10 @@ public:
     // Newton-Raphson step.
     Signal* newtonRaphson(Signal* x) const;
 
+    // The output's word of a datapath's result h: with a zero sign bit for a
+    // signed output, and 0 where a signed x is negative.
+    Signal* outputWord(Signal* h, const Inputs& x) const;
+
 private:
     // The direct table of the function for inputs of `bits` bits at the
     // input's weights: round(f 2^fOut), all ones where it does not fit (and
@@ -92,7 +101,9 @@ private:
     std::string mBase;
     Signal* mEn;
     bool mFlag;
-    // The layer's instance of the output format.
+    bool mSignedOut;
+    // The layer's instance of the output format the datapaths build: the
+    // output's, or its non-negative range for a signed output.
     const FixedPoint* mOutType;
     int wIn, fIn, iIn, wOut, fOut, iOut;
 };

@@ -379,12 +379,20 @@ TabGenParams DMFloatDiv::getTableParamsPolyApproxFR(int wF) {
     return opmath::selectTableParams(opmath::TableSelector::D, wF);
 }
 
+bool DMFloatDiv::hostRounding(const CModelOptions* options) const {
+    return options && options->hostUnderflow && m_correctRounding &&
+           FloatingPoint::isHostLayout(static_cast<int>(m_wE), static_cast<int>(m_wF));
+}
+
 void DMFloatDiv::Function(std::vector<NumValue>& out, std::vector<NumValue> in, std::vector<unsigned> precisions,
                           std::vector<mpfr_rnd_t> roundings) {
     NumValue result(precisions[0]);
     const CModelOptions* options = getModelOptions();
     const int ternary = mpfr_div(result.mpfr(), in[0].mpfr(), in[1].mpfr(), roundings[0]);
-    if (options && options->subnormals) opmath::subnormalizeInFormat(result.mpfr(), ternary, m_wE, roundings[0]);
+    // Single and double round onto the subnormal grid also when their
+    // subnormal results are flushed after, as the host divides.
+    if ((options && options->subnormals) || hostRounding(options))
+        opmath::subnormalizeInFormat(result.mpfr(), ternary, m_wE, roundings[0]);
     out.push_back(std::move(result));
 }
 
@@ -401,6 +409,12 @@ bool DMFloatDiv::decompose(CMathFunc* unit) {
     m_wF = static_cast<unsigned>(wF);
     CModel* model = unit->getModel();
     const bool subnormals = model->getOptions() && model->getOptions()->subnormals;
+    // A correctly rounded single or double quotient on IEEE ports rounds
+    // onto the subnormal grid as the host's division does, on the datapath
+    // that supports subnormals; its operands and its subnormal results are
+    // zeros all the same.
+    const bool gradual = subnormals || (hostRounding(model->getOptions()) && portX.isIEEE() && portY.isIEEE() &&
+                                        !unit->getOutPort(0).isFPLib());
     OPMATH_REQUIRE(!subnormals || (portX.isIEEE() && portY.isIEEE() && subnormals && m_correctRounding),
                    "!subnormals || (portX.isIEEE() && portY.isIEEE() && subnormals && m_correctRounding)",
                    "Floating-point divider requires correct rounding and IEEE-754 formats on ports in order to "
@@ -442,14 +456,19 @@ bool DMFloatDiv::decompose(CMathFunc* unit) {
         op.yRegular = Or(op.y.normal, op.ySubnormal, en, "yRegOrSubnormal");
         expX = add(expX, op.xSubnormal, en, "expXSubnorm");
         expY = add(expY, op.ySubnormal, en, "expYSubnorm");
+    } else if (gradual) {
+        op.xSubnormal = op.ySubnormal = constant(model, Unsigned(1), 0, "noSubnormal", op.base);
     }
     op.signR = Xor(of(x, wE + wF, "signX"), of(y, wE + wF, "signY"), en, "signR");
     Signal* cstBiasM1 = constant(model, Unsigned(wE), (SINT(1) << (wE - 1)) - 2, "cstBiasM1", op.base);
     op.expR = add(sub(expX, expY, en, "expXmY"), cstBiasM1, en, "expR");
 
-    const Rounded r = m_correctRounding
-                          ? correctlyRounded(op, subnormals)
-                          : faithfullyRounded(op, m_archPolyNewton ? newtonQuotient(op) : polynomialQuotient(op));
+    Rounded r = m_correctRounding
+                    ? correctlyRounded(op, gradual)
+                    : faithfullyRounded(op, m_archPolyNewton ? newtonQuotient(op) : polynomialQuotient(op));
+    // Flushed, a subnormal quotient is an underflow unless its rounding
+    // carried it into the normal range.
+    if (!subnormals && r.subnormal) r.subnormal = And(r.subnormal, OrR(r.exponent, en), en, "roundedUpToNormal");
     const bool fplib = unit->getOutPort(0).isFPLib();
     CFuncUnit::Port& out =
         opmath::driveOutput(unit, 0, packResult(op, r, fplib), "divR")->getOutPort(CBitSelect::O_DATA0);

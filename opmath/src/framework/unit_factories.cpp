@@ -256,13 +256,13 @@ CFuncUnit* CVarCastFactory::createUnit(CModel* model, const std::string& name, c
     if (info.mode == 0) return wrap(model, name, std::make_unique<DMFxPToFP>(info.wE, info.wF, true));
     if (info.mode == 1) {
         // As the primitive converts: single and double to nearest with ties
-        // away from zero, a NaN the largest value; the other formats with
-        // ties to even, a NaN 0.
-        const bool hostFormat = (info.wE == 8 && info.wF == 23) || (info.wE == 11 && info.wF == 52);
-        return wrap(model, name,
-                    std::make_unique<DMFPToFxP>(
-                        info.wE, info.wF, intParam(info, 0), intParam(info, 1), intParam(info, 2), hostFormat ? 1 : 2,
-                        hostFormat ? DMFPToFxP::NaNResult::Largest : DMFPToFxP::NaNResult::Zero));
+        // away from zero, a NaN the largest value; the other formats, float
+        // precisions of their layouts included, with ties to even, a NaN 0.
+        return wrap(
+            model, name,
+            std::make_unique<DMFPToFxP>(info.wE, info.wF, intParam(info, 0), intParam(info, 1), intParam(info, 2),
+                                        info.hostFloat ? 1 : 2,
+                                        info.hostFloat ? DMFPToFxP::NaNResult::Largest : DMFPToFxP::NaNResult::Zero));
     }
     return wrap(model, name,
                 std::make_unique<DMFPIEEEToFPIEEE>(info.wE, info.wF, static_cast<unsigned>(intParam(info, 0)),
@@ -287,11 +287,11 @@ CFuncUnit* CVarTreeFactory<Internal, Ieee>::createUnit(CModel* model, const std:
                     std::make_unique<Internal>(info.wE, info.wF, intParam(info, 0), intParam(info, 1), info.mode));
     if constexpr (std::is_same_v<Ieee, DMFloatFPCIEEEAdderTree>) {
         // A single or double sum is rounded into its format at every level,
-        // as the add primitive computes it; the other formats keep the wider
-        // exponent of their partial sums, as the primitive does.
-        const bool hostFormat = (info.wE == 8 && info.wF == 23) || (info.wE == 11 && info.wF == 52);
+        // as the add primitive computes it; the other formats, float
+        // precisions of their layouts included, keep the wider exponent of
+        // their partial sums, as the primitive does.
         return wrap(model, name,
-                    std::make_unique<Ieee>(info.wE, info.wF, intParam(info, 0), intParam(info, 1), hostFormat));
+                    std::make_unique<Ieee>(info.wE, info.wF, intParam(info, 0), intParam(info, 1), info.hostFloat));
     } else {
         return wrap(model, name, std::make_unique<Ieee>(info.wE, info.wF, intParam(info, 0), intParam(info, 1)));
     }
@@ -504,4 +504,9 @@ void registerMathUnitFactories(fsdk::CModelGenPass* pass) {
 
 }  // namespace
 
-void requireMathematicalFunctions() { fsdk::CModelGenPass::declareConfigCallBack(registerMathUnitFactories); }
+void requireMathematicalFunctions() {
+    // Declared while this library is loaded: a host that unloads a MEX
+    // module unloads the libraries only it loaded, and the passes of a later
+    // run must not call into the unloaded code.
+    static const fsdk::CModelGenPass::ScopedConfigCallBack declared(registerMathUnitFactories);
+}

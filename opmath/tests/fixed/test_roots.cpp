@@ -35,6 +35,9 @@ using optest::PortFormat;
 // single rounding, 3 after a Halley or Newton-Raphson step). A root the
 // output holds exactly must come out exactly from the tables and the
 // multipartite tables, and that of a power of four from every method.
+// Formats are unsigned unless a case says otherwise: a negative input has
+// no real root and gives 0, and a signed output holds the results in its
+// non-negative range.
 struct RootCase {
     bool inverse;
     int wIn, fIn, wOut, fOut;
@@ -42,17 +45,23 @@ struct RootCase {
     int method;
     const char* methodName;
     double bound;
+    bool signedIn = false, signedOut = false;
 };
 
 std::string describe(const RootCase& c) {
     char text[160];
-    std::snprintf(text, sizeof text, "%s in (%d,%d) out (%d,%d)%s method %d", c.inverse ? "1/sqrt" : "sqrt", c.wIn,
-                  c.fIn, c.wOut, c.fOut, c.oneToTwo ? " [1,2)" : "", c.method);
+    std::snprintf(text, sizeof text, "%s in %s(%d,%d) out %s(%d,%d)%s method %d", c.inverse ? "1/sqrt" : "sqrt",
+                  c.signedIn ? "signed " : "", c.wIn, c.fIn, c.signedOut ? "signed " : "", c.wOut, c.fOut,
+                  c.oneToTwo ? " [1,2)" : "", c.method);
     return text;
 }
 
+// The largest result: all ones of the output, below its sign bit when
+// signed.
+mpz_class largestResult(const RootCase& c) { return (mpz_class(1) << (c.wOut - (c.signedOut ? 1 : 0))) - 1; }
+
 std::unique_ptr<DMFxPMethodFunc> makeRoot(const RootCase& c) {
-    const FixedPoint in(c.wIn, c.fIn, false), out(c.wOut, c.fOut, false);
+    const FixedPoint in(c.wIn, c.fIn, c.signedIn), out(c.wOut, c.fOut, c.signedOut);
     if (c.inverse) return std::make_unique<DMFxPInvSQRT>(in, out, c.oneToTwo, c.method);
     return std::make_unique<DMFxPSQRT>(in, out, c.oneToTwo, c.method);
 }
@@ -67,10 +76,10 @@ void exactUlps(mpfr_ptr out, const mpz_class& n, const RootCase& c) {
     mpfr_mul_2si(out, out, c.fOut, MPFR_RNDN);
 }
 
-// The table rule: round(v 2^fOut) to nearest, all ones when it does not
-// fit or v is infinite; 1/sqrt evaluates at wIn bits first.
+// The table rule: round(v 2^fOut) to nearest, the largest result when it
+// does not fit or v is infinite; 1/sqrt evaluates at wIn bits first.
 mpz_class tableEntry(const mpz_class& n, const RootCase& c) {
-    const mpz_class ones = (mpz_class(1) << c.wOut) - 1;
+    const mpz_class ones = largestResult(c);
     if (c.inverse && n == 0) return ones;
     optest::Mpfr v(c.inverse ? c.wIn : 1000);
     mpfr_set_z_2exp(v, n.get_mpz_t(), -c.fIn, MPFR_RNDN);
@@ -124,21 +133,26 @@ int randomCount() {
 // to lie in [1, 2) (the datapaths work at the input's precision).
 int unitFraction(const RootCase& c) { return c.oneToTwo ? std::min(c.fOut, c.wIn - 1) : c.fOut; }
 
-// Runs a case: each output against the exact root (within the bound, all
-// ones where the root lies beyond the output) or the table rule.
+// Runs a case: each output against the exact root (within the bound, the
+// largest result where the root lies beyond the output) or the table rule;
+// a negative input against 0.
 void checkRoot(const RootCase& c) {
     SCOPED_TRACE(describe(c));
-    FixedUnit u(makeRoot(c).release(), {PortFormat::fixed(c.wIn, c.fIn, false)},
-                PortFormat::fixed(c.wOut, c.fOut, false));
+    FixedUnit u(makeRoot(c).release(), {PortFormat::fixed(c.wIn, c.fIn, c.signedIn)},
+                PortFormat::fixed(c.wOut, c.fOut, c.signedOut));
     u.decompose();
     const std::string method = dynamic_cast<DMFxPMethodFunc*>(u.unit->getDecompose())->getMethod();
     EXPECT_EQ(method, c.methodName);
-    const mpz_class ones = (mpz_class(1) << c.wOut) - 1;
+    const mpz_class ones = largestResult(c);
     optest::Mpfr exact(200), error(200);
     double worst = 0;
     int failures = 0;
     for (const mpz_class& n : inputsOf(c, randomCount())) {
         const mpz_class got = u.run({n});
+        if (c.signedIn && optest::patternValue(n, c.wIn, true) < 0) {
+            if (got != 0 && ++failures <= 5) ADD_FAILURE() << "x = " << n << " (negative): " << got << ", not 0";
+            continue;
+        }
         if (c.bound == 0) {
             if (got != tableEntry(n, c) && ++failures <= 5)
                 ADD_FAILURE() << "x = " << n << ": " << got << " instead of " << tableEntry(n, c);
@@ -247,6 +261,18 @@ const RootCase kRootCases[] = {
     {false, 16, 16, 12, 6, false, 0, "multipartite tables", 1},
     {true, 16, 8, 10, 4, false, 0, "multipartite tables", 1},
     {false, 16, 8, 10, 4, false, 0, "multipartite tables", 1},
+    // Signed inputs, their negative values included, and signed outputs,
+    // whose results beyond saturate to their largest value, at each method.
+    {false, 8, 4, 8, 4, false, 0, "tables", 0, true, false},
+    {false, 8, 4, 8, 4, false, 0, "tables", 0, true, true},
+    {true, 8, 4, 8, 4, false, 0, "tables", 0, true, true},
+    {true, 8, 6, 6, 3, false, 0, "tables", 0, false, true},
+    {false, 14, 6, 12, 8, false, 0, "multipartite tables", 1, true, true},
+    {true, 14, 10, 12, 8, false, 0, "multipartite tables", 1, true, false},
+    {false, 20, 10, 20, 12, false, 0, "table and multiplication", 2, true, true},
+    {true, 20, 10, 16, 12, false, 0, "table and multiplication", 2, true, true},
+    {false, 28, 14, 28, 20, false, 1, "taylor", 2, true, true},
+    {true, 28, 14, 28, 26, false, 1, "multipartite table + newton-raphson", 2, true, true},
 };
 
 class RootDatapaths : public testing::TestWithParam<RootCase> {};

@@ -6,14 +6,19 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <functional>
+#include <limits>
 #include <stdexcept>
 
 #include <unitcore/messages.h>
 #include <unitcore/model.h>
 #include <unitcore/modeloptions.h>
 #include <unitcore/signalops.h>
+
+#include <testsupport/float_bits.h>
 
 #include "fp_unit_harness.h"
 #include "opmath/fparith/hw_fp_div.h"
@@ -145,6 +150,43 @@ INSTANTIATE_TEST_SUITE_P(Formats, FloatDivRandom,
 
 // An FPLib output carries the class code over the same fields; the inputs
 // may mix the two encodings.
+// Without subnormals, where the model asks for the host's underflow (as
+// generated models do), a correctly rounded single or double quotient
+// rounds as the host divides, onto the subnormal grid, before its subnormal
+// result is flushed: within half a subnormal step of the smallest normal it
+// is that normal, with its sign; further below it is a zero.
+template <class T, class Bits>
+void expectHostQuotientsBeforeTheFlush(IeeeFormat f) {
+    const T m = std::numeric_limits<T>::min(), below2 = std::nextafter(T(2), T(0));
+    const T big = std::ldexp(T(1), std::numeric_limits<T>::max_exponent - 1);
+    const auto flushed = [](T v) { return std::fabs(v) < std::numeric_limits<T>::min() ? std::copysign(T(0), v) : v; };
+    const std::pair<T, T> rows[] = {{below2, big},
+                                    {-below2, big},
+                                    {below2, -big},
+                                    {std::nextafter(below2, T(0)), big},
+                                    {std::nextafter(m * 2, T(4)), T(2)},
+                                    {std::nextafter(m * 2, T(0)), T(2)},
+                                    {m, T(3)},
+                                    {T(1), big},
+                                    {T(3), T(2)}};
+    GeneratorUnit u(new DMFloatDiv(static_cast<unsigned>(f.wE), static_cast<unsigned>(f.wF), true, 0), f, 2);
+    u.fx.options.hostUnderflow = true;
+    u.elaborate();
+    Mpz x, y, got;
+    for (const auto& [a, b] : rows) {
+        mpz_set_ui(x, static_cast<unsigned long>(testsupport::bitsOf(a)));
+        mpz_set_ui(y, static_cast<unsigned long>(testsupport::bitsOf(b)));
+        u.run(got, {&x, &y});
+        EXPECT_EQ(static_cast<Bits>(mpz_get_ui(got)), static_cast<Bits>(testsupport::bitsOf(flushed(a / b))))
+            << "(" << f.wE << ", " << f.wF << ") " << optest::hex(x) << " / " << optest::hex(y);
+    }
+}
+
+TEST(FloatDiv, SingleAndDoubleRoundOntoTheSubnormalGridBeforeTheFlush) {
+    expectHostQuotientsBeforeTheFlush<float, std::uint32_t>({8, 23});
+    expectHostQuotientsBeforeTheFlush<double, std::uint64_t>({11, 52});
+}
+
 TEST(FloatDiv, FPLibPortsCarryTheClassCode) {
     const IeeeFormat single{8, 23};
     GeneratorUnit u(new DMFloatDiv(8, 23, true, 0), single, 2, GeneratorUnit::Port::FPLib, GeneratorUnit::Port::FPLib);

@@ -88,6 +88,7 @@ const FixedPoint* u12 = FixedPoint::get(12, 8, false);
 void single(FuncUnitInfo& info) {
     info.wE = 8;
     info.wF = 23;
+    info.hostFloat = true;
     info.portFormats = {u12, u12, u12};
 }
 
@@ -199,6 +200,15 @@ TEST(UnitFactories, BuildTheGeneratorTheBlocksParametersAsk) {
          true,
          with(1, {16, 8, 1}),
          is<DMFPToFxP>([](const DMFPToFxP& g) { return g.getRounding() == 1; })},
+        {"cast float to fixed from a float precision of single's layout",
+         make<CVarCastFactory>(),
+         {},
+         true,
+         [&](FuncUnitInfo& info) {
+             with(1, {16, 8, 1})(info);
+             info.hostFloat = false;
+         },
+         is<DMFPToFxP>([](const DMFPToFxP& g) { return g.getRounding() == 2; })},
         {"cast, mode 5", make<CVarCastFactory>(), {}, true, with(5, {5, 10}), is<DMFPIEEEToFPIEEE>()},
         {"adder tree, mode 0", make<CVarAdderTreeFactory>(), {}, true, with(0, {2, 0}), is<DMFloatFPCIEEEAdderTree>()},
         {"adder tree, mode -1",

@@ -97,9 +97,12 @@ bool keepsSubnormals(const PWork& work) {
         case P_CMPCTRL:
             return true;
         case P_CONVERT: {
-            // A float into its own type is copied, in hardware a wire.
+            // A float into its own type, or into another of its layout
+            // (single into float32_m23), is copied, in hardware a wire.
             const PDataType& from = work.inputs.front().dataType;
-            return from.isFloat() && from.floatType == work.outputs.front().dataType.floatType;
+            const PDataType& to = work.outputs.front().dataType;
+            return from.isFloat() && to.isFloat() && from.floatType->getWE() == to.floatType->getWE() &&
+                   from.floatType->getWF() == to.floatType->getWF();
         }
         default:
             return false;

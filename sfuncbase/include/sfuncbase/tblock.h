@@ -82,6 +82,12 @@ public:
     // Makes the port a float of the exponent width (0: not a float); the bit
     // width says the rest.
     void setFloat(int exponentWidth) { mExponentWidth = exponentWidth; }
+    // A float precision of its own, not the host's single or double, even in
+    // their layout: the simulation computes it at its precision (float32_m23
+    // and float64_m52 as float16_m10 is). Its number type is still that of
+    // its layout.
+    bool isFloatPrecision() const { return mFloatPrecision; }
+    void setFloatPrecision(bool on) { mFloatPrecision = on; }
     bool isComplex() const { return mIsComplex; }
     void setComplex(bool on) { mIsComplex = on; }
     // Takes the width, fraction, sign and float layout of a number type
@@ -127,6 +133,7 @@ private:
     int mBitWidth = 0;
     int mFractionLength = 0;
     int mExponentWidth = 0;
+    bool mFloatPrecision = false;
     bool mIsSigned = false;
     bool mIsBoolean = false;
     bool mIsComplex = false;

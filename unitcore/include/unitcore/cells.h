@@ -54,8 +54,14 @@
 // round the exact result once into the result format: to nearest, ties to
 // even, or away from zero with tiesAway. Without subnormals a subnormal
 // operand counts as a zero of its sign, and a result whose rounded
-// magnitude, the exponent taken unbounded, lies below the smallest normal
-// becomes a zero of its sign; with subnormals, results underflow gradually.
+// magnitude lies below the smallest normal becomes a zero of its sign: the
+// magnitude rounded with the exponent unbounded, or with subnormalGrid
+// rounded onto the subnormal grid below the normal range, as the host's
+// single and double arithmetic rounds before the simulation flushes its
+// subnormal results (a magnitude just below the smallest normal rounds up
+// to it then; the signal operations set it for single and double results
+// where the model's options ask for the host's underflow). With
+// subnormals, results underflow gradually.
 // A rounded magnitude beyond the largest finite value gives infinity. An
 // exact zero sum is +0 unless both terms are -0. A NaN operand and the
 // invalid cases (inf - inf, 0 * inf) give the NaN of sign 0 and fraction 1.
@@ -139,6 +145,7 @@ struct CellParams {
     std::vector<simulation::MPZ> entries;  // Const, Table, Register (the reset pattern)
     std::vector<FloatFormat> floats;       // floating-point kinds: operands, then the result
     bool subnormals = false;               // floating-point kinds
+    bool subnormalGrid = false;            // floating-point kinds without subnormals
     bool tiesAway = false;                 // floating-point kinds
     bool negate = false;                   // FPAdd, FPFma
     std::string warning;                   // Watch: the message key

@@ -39,6 +39,7 @@
 #include <vector>
 
 #include "fsdk/pass.h"
+#include "fsdk/staticstring.h"
 #include "fsdk/value.h"
 #include "unitcore/model.h"
 #include "unitcore/modeloptions.h"
@@ -51,6 +52,12 @@ namespace fsdk {
 class Block;
 class Model;
 class Wire;
+
+// A block parameter, true where the block's floats are a float precision of
+// their own rather than the host's single or double, also in their layouts
+// (float32_m23, float64_m52): the simulation computes them at their
+// precision, and the generated hardware follows it.
+extern const StaticString A_FLOAT_PRECISION;
 
 // The models one generation built, by design model. Copies share them; the
 // last copy frees the models not released.
@@ -92,6 +99,10 @@ public:
         struct FuncUnitInfo {
             unsigned wE = 0;  // the block's floating-point format
             unsigned wF = 0;
+            // That format is the host's single or double, not a float
+            // precision of the same layout (A_FLOAT_PRECISION), which the
+            // simulation computes at its precision.
+            bool hostFloat = false;
             std::vector<const FixedPoint*> portFormats;  // inputs first; null for a float port
             std::vector<std::vector<mpfr_ptr>> coefficientBanks;
             int rounding = 1;  // 1 correct, 0 faithful
@@ -130,6 +141,20 @@ public:
     // it is applied, in declaration order; a callback declared again is
     // ignored.
     static void declareConfigCallBack(ConfigCallBack callBack);
+    // A callback declared for the lifetime of the object (a test's own
+    // factories) and taken back when it ends, unless it was declared before
+    // the object was made.
+    class ScopedConfigCallBack {
+    public:
+        explicit ScopedConfigCallBack(ConfigCallBack callBack);
+        ~ScopedConfigCallBack();
+        ScopedConfigCallBack(const ScopedConfigCallBack&) = delete;
+        ScopedConfigCallBack& operator=(const ScopedConfigCallBack&) = delete;
+
+    private:
+        ConfigCallBack mCallBack;
+        bool mDeclared;  // by this object
+    };
 
     CModelGenPass();
     ~CModelGenPass() override;

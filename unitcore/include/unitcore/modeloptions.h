@@ -18,7 +18,12 @@ public:
     double clockMHz = 0.0;
 
     // Arithmetic.
-    bool subnormals = false;              // IEEE subnormal operands and results
+    bool subnormals = false;  // IEEE subnormal operands and results
+    // Without subnormals, single and double results round onto the subnormal
+    // grid before they flush, as the simulation's host arithmetic does (the
+    // models generated from designs); else they flush after a rounding with
+    // the exponent unbounded.
+    bool hostUnderflow = false;
     bool hardFP = true;                   // hard single-precision blocks may be used where the device has them
     bool simulateHardFP = false;          // model the hard floating-point blocks in simulation
     bool faithful = false;                // faithful (not correct) rounding is acceptable

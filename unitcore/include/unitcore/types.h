@@ -84,6 +84,11 @@ public:
 
     static const FloatingPoint* get(int wE, int wF);
 
+    // Whether the layout is that of the host's single (8, 23) or double
+    // (11, 52), in whose arithmetic the simulation reads and writes them.
+    static bool isHostLayout(int wE, int wF) { return (wE == 8 && wF == 23) || (wE == 11 && wF == 52); }
+    bool isHostLayout() const { return isHostLayout(mWE, mWF); }
+
 private:
     int mWE;
     int mWF;

@@ -29,11 +29,11 @@ package fenba_cells is
   function uc_shl(x, amount : std_logic_vector) return std_logic_vector;
   function uc_shr(x, amount : std_logic_vector; arith : boolean) return std_logic_vector;
   function fp_add(a, b : std_logic_vector; wea, wfa, web, wfb, wer, wfr : positive;
-                  subn, away, negate : boolean) return std_logic_vector;
+                  subn, grid, away, negate : boolean) return std_logic_vector;
   function fp_mul(a, b : std_logic_vector; wea, wfa, web, wfb, wer, wfr : positive;
-                  subn, away : boolean) return std_logic_vector;
+                  subn, grid, away : boolean) return std_logic_vector;
   function fp_fma(a, b, c : std_logic_vector; wea, wfa, web, wfb, wec, wfc, wer, wfr : positive;
-                  subn, away, negate : boolean) return std_logic_vector;
+                  subn, grid, away, negate : boolean) return std_logic_vector;
 end package;
 
 package body fenba_cells is
@@ -285,9 +285,10 @@ package body fenba_cells is
 
   -- (-1)^neg * sig * 2^exp rounded once to nearest (ties to even, or away
   -- from zero), then zero below the smallest normal without subnormals, the
-  -- exponent unbounded until then, and infinity beyond the largest finite.
+  -- exponent unbounded until then (on the subnormal grid with grid), and
+  -- infinity beyond the largest finite.
   function fp_round(neg : boolean; sig : unsigned; exp : integer; we, wf : positive;
-                    subn, away : boolean) return std_logic_vector is
+                    subn, grid, away : boolean) return std_logic_vector is
     alias sv : unsigned(sig'length - 1 downto 0) is sig;
     constant bias : integer := 2 ** (we - 1) - 1;
     constant emin : integer := 1 - bias;
@@ -297,7 +298,7 @@ package body fenba_cells is
   begin
     msb := exp + bit_length(sv) - 1;
     last := msb - wf;
-    if subn and last < emin - wf then
+    if (subn or grid) and last < emin - wf then
       last := emin - wf;
     end if;
     if last > exp then
@@ -339,7 +340,7 @@ package body fenba_cells is
   -- The exact sum of two finite non-zero terms, rounded; w bits hold it
   -- once a term too far below the other is a sticky bit.
   function fp_sum(an : boolean; asig : unsigned; aexp : integer; bn : boolean; bsig : unsigned; bexp : integer;
-                  w : positive; wer, wfr : positive; subn, away : boolean) return std_logic_vector is
+                  w : positive; wer, wfr : positive; subn, grid, away : boolean) return std_logic_vector is
     variable msba, msbb, t, e0, ea, eb : integer;
     variable sa, sb : unsigned(w - 1 downto 0);
     variable na, nb : boolean;
@@ -382,13 +383,13 @@ package body fenba_cells is
     if s = 0 then
       return fp_zero(false, wer, wfr);
     end if;
-    return fp_round(s < 0, unsigned(abs(s)), e0, wer, wfr, subn, away);
+    return fp_round(s < 0, unsigned(abs(s)), e0, wer, wfr, subn, grid, away);
   end function;
 
   -- The sum of two decoded terms: special values, zeros, the sum proper.
   function fp_combine(acls : natural; an : boolean; asig : unsigned; aexp : integer;
                       bcls : natural; bn : boolean; bsig : unsigned; bexp : integer;
-                      w : positive; wer, wfr : positive; subn, away : boolean) return std_logic_vector is
+                      w : positive; wer, wfr : positive; subn, grid, away : boolean) return std_logic_vector is
   begin
     if acls = CLS_NAN or bcls = CLS_NAN then
       return fp_nan(wer, wfr);
@@ -406,16 +407,16 @@ package body fenba_cells is
       return fp_zero(an and bn, wer, wfr);
     end if;
     if acls = CLS_ZERO then
-      return fp_round(bn, bsig, bexp, wer, wfr, subn, away);
+      return fp_round(bn, bsig, bexp, wer, wfr, subn, grid, away);
     end if;
     if bcls = CLS_ZERO then
-      return fp_round(an, asig, aexp, wer, wfr, subn, away);
+      return fp_round(an, asig, aexp, wer, wfr, subn, grid, away);
     end if;
-    return fp_sum(an, asig, aexp, bn, bsig, bexp, w, wer, wfr, subn, away);
+    return fp_sum(an, asig, aexp, bn, bsig, bexp, w, wer, wfr, subn, grid, away);
   end function;
 
   function fp_add(a, b : std_logic_vector; wea, wfa, web, wfb, wer, wfr : positive;
-                  subn, away, negate : boolean) return std_logic_vector is
+                  subn, grid, away, negate : boolean) return std_logic_vector is
     variable acls, bcls : natural;
     variable an, bn : boolean;
     variable aexp, bexp : integer;
@@ -425,7 +426,7 @@ package body fenba_cells is
     fp_decode(a, wea, wfa, subn, acls, an, aexp, asig);
     fp_decode(b, web, wfb, subn, bcls, bn, bexp, bsig);
     return fp_combine(acls, an, asig, aexp, bcls, bn /= negate, bsig, bexp,
-                      wfa + wfb + wfr + 10, wer, wfr, subn, away);
+                      wfa + wfb + wfr + 10, wer, wfr, subn, grid, away);
   end function;
 
   -- The exact product of two operands.
@@ -455,7 +456,7 @@ package body fenba_cells is
   end procedure;
 
   function fp_mul(a, b : std_logic_vector; wea, wfa, web, wfb, wer, wfr : positive;
-                  subn, away : boolean) return std_logic_vector is
+                  subn, grid, away : boolean) return std_logic_vector is
     variable pcls : natural;
     variable pn : boolean;
     variable pexp : integer;
@@ -466,12 +467,12 @@ package body fenba_cells is
       when CLS_NAN => return fp_nan(wer, wfr);
       when CLS_INF => return fp_inf(pn, wer, wfr);
       when CLS_ZERO => return fp_zero(pn, wer, wfr);
-      when others => return fp_round(pn, psig, pexp, wer, wfr, subn, away);
+      when others => return fp_round(pn, psig, pexp, wer, wfr, subn, grid, away);
     end case;
   end function;
 
   function fp_fma(a, b, c : std_logic_vector; wea, wfa, web, wfb, wec, wfc, wer, wfr : positive;
-                  subn, away, negate : boolean) return std_logic_vector is
+                  subn, grid, away, negate : boolean) return std_logic_vector is
     variable pcls, ccls : natural;
     variable pn, cn : boolean;
     variable pexp, cexp : integer;
@@ -481,7 +482,7 @@ package body fenba_cells is
     fp_product(a, b, wea, wfa, web, wfb, subn, pcls, pn, psig, pexp);
     fp_decode(c, wec, wfc, subn, ccls, cn, cexp, csig);
     return fp_combine(pcls, pn, psig, pexp, ccls, cn /= negate, csig, cexp,
-                      wfa + wfb + wfc + wfr + 12, wer, wfr, subn, away);
+                      wfa + wfb + wfc + wfr + 12, wer, wfr, subn, grid, away);
   end function;
 end package body;
 )VHDL";

@@ -267,7 +267,7 @@ private:
         mStatements << "  " << o << " <= " << function << "(";
         for (int i = 0; i < cell.countInputPorts(); ++i) mStatements << in(cell, i) << ", ";
         for (const FloatFormat& f : p.floats) mStatements << f.wE << ", " << f.wF << ", ";
-        mStatements << boolean(p.subnormals) << ", " << boolean(p.tiesAway);
+        mStatements << boolean(p.subnormals) << ", " << boolean(p.subnormalGrid) << ", " << boolean(p.tiesAway);
         if (cell.getKind() != CellKind::FPMul) mStatements << ", " << boolean(p.negate);
         mStatements << ");\n";
     }

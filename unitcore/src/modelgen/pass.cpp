@@ -236,6 +236,14 @@ std::vector<CModelGenPass::ConfigCallBack>& callBacks() {
     return list;
 }
 
+// Declares the callback unless it is declared; whether it was not.
+bool declared(CModelGenPass::ConfigCallBack callBack) {
+    std::vector<CModelGenPass::ConfigCallBack>& list = callBacks();
+    if (std::find(list.begin(), list.end(), callBack) != list.end()) return false;
+    list.push_back(callBack);
+    return true;
+}
+
 [[noreturn]] void recursive(const Model& model) {
     FENBA_showErrorMessage("MODELGEN_RECURSIVE_REFERENCE", {{"model", model.getName()->toString()}});
 }
@@ -698,6 +706,9 @@ private:
             if (type.isFloat() && info.wE == 0) {
                 info.wE = static_cast<unsigned>(type.exponentWidth());
                 info.wF = static_cast<unsigned>(type.significandWidth());
+                info.hostFloat =
+                    FloatingPoint::isHostLayout(type.exponentWidth(), type.significandWidth()) &&
+                    block.getParam(A_FLOAT_PRECISION.get(block.getContext())) != A_TRUE.get(block.getContext());
             }
         }
         const std::string kind = kindOf(block);
@@ -738,6 +749,8 @@ private:
     size_t mRootDepth = 0;
 };
 
+const StaticString A_FLOAT_PRECISION("floatPrecision");
+
 const std::string CModelGenPass::sName = "CModelGenPass";
 
 Pass* CModelGenPass::create() { return new CModelGenPass; }
@@ -745,9 +758,15 @@ Pass* CModelGenPass::create() { return new CModelGenPass; }
 CModelGenPass::CModelGenPass() = default;
 CModelGenPass::~CModelGenPass() = default;
 
-void CModelGenPass::declareConfigCallBack(ConfigCallBack callBack) {
+void CModelGenPass::declareConfigCallBack(ConfigCallBack callBack) { declared(callBack); }
+
+CModelGenPass::ScopedConfigCallBack::ScopedConfigCallBack(ConfigCallBack callBack)
+    : mCallBack(callBack), mDeclared(declared(callBack)) {}
+
+CModelGenPass::ScopedConfigCallBack::~ScopedConfigCallBack() {
+    if (!mDeclared) return;
     std::vector<ConfigCallBack>& list = callBacks();
-    if (std::find(list.begin(), list.end(), callBack) == list.end()) list.push_back(callBack);
+    list.erase(std::remove(list.begin(), list.end(), mCallBack), list.end());
 }
 
 void CModelGenPass::declare(PassDeclarations& declarations) { declarations.requirePass(GlobalTypePass::sName); }
@@ -786,6 +805,9 @@ std::string languageOf(const Model& model, const Design& design) {
 
 // The model's synthesis attributes into its options and constraints.
 void configure(CModelOptions& options, CModel& cmodel, const Model& model, const Design& design) {
+    // A generated model stands in for the simulation: its single and double
+    // underflow as the simulation's host arithmetic does.
+    options.hostUnderflow = true;
     if (const NumberValue* clock = numberParam(model, A_SYNTH_CLOCK_FREQ)) options.clockMHz = clock->toDouble();
     const std::string family = stringParam(model, A_SYNTH_DEVICE_FAMILY);
     if (!family.empty())

@@ -537,7 +537,9 @@ void Lowering::emitCell(const CCell& cell) {
         }
         case CellKind::FPAdd:
         case CellKind::FPMul: {
-            if (!engineFloat(p)) return cellStep();
+            // The engine's flushing product rounds with its exponent
+            // unbounded; a product on the subnormal grid is the cell's.
+            if (!engineFloat(p) || (cell.getKind() == CellKind::FPMul && p.subnormalGrid)) return cellStep();
             sim::OperatorInfo d = description();
             const int a = in(cell, 0), b = in(cell, 1);
             if (cell.getKind() == CellKind::FPMul) return append(sim::createExecStepFPMult(d, o, a, b));

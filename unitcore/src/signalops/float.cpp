@@ -30,6 +30,7 @@ Signal* floatCell(OpBuilder& op, CellKind kind, const std::vector<Signal*>& oper
     }
     params.floats.push_back({result->exp(), result->frac()});
     params.subnormals = op.model()->getOptions()->subnormals;
+    params.subnormalGrid = op.model()->getOptions()->hostUnderflow && result->isHostLayout();
     params.tiesAway = tiesAway;
     params.negate = negate;
     const FloatingPoint* type = FloatingPoint::get(result->exp(), result->frac());

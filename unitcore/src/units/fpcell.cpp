@@ -70,7 +70,7 @@ void FloatCellArithmetic::round(bool negative, mpz_ptr sig, long exp, const Cell
     // The weight of the result's last bit: the exponent unbounded, or held
     // at the subnormal grid.
     long last = msb - f.wF;
-    if (params.subnormals) last = std::max(last, emin - f.wF);
+    if (params.subnormals || params.subnormalGrid) last = std::max(last, emin - f.wF);
     if (last > exp) {
         const auto shift = static_cast<mp_bitcnt_t>(last - exp);
         const bool roundBit = mpz_tstbit(sig, shift - 1) != 0;

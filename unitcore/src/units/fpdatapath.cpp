@@ -180,7 +180,9 @@ public:
     // grid with subnormals), rounded once to nearest (ties to even, or away
     // from zero), flushed to zero below the normal range without
     // subnormals, infinity beyond the largest finite value.
-    CNet* round(const Outcome& o, const FloatFormat& r, bool subnormals, bool tiesAway) {
+    CNet* round(const Outcome& o, const CellParams& p) {
+        const FloatFormat& r = p.floats.back();
+        const bool subnormals = p.subnormals;
         const long emin = 1 - bias(r);
         CNet* z = o.z;
         CNet* top = o.top;
@@ -207,9 +209,8 @@ public:
             // bit picks one.
             const int n = z->getWidth();
             lead = bit(z, n - 1);
-            values.push_back(
-                roundNormal(concat({constant(1, 0), bits(z, 0, n - 1)}), top, offset - 1, r, subnormals, tiesAway));
-            values.push_back(roundNormal(z, top, offset, r, subnormals, tiesAway));
+            values.push_back(roundNormal(concat({constant(1, 0), bits(z, 0, n - 1)}), top, offset - 1, p));
+            values.push_back(roundNormal(z, top, offset, p));
         } else {
             CNet* lz = lzc(z);
             CNet* shift = lz;
@@ -218,8 +219,7 @@ public:
                 CNet* room = plus(top, offset - emin);
                 shift = mux(compare(CompareOp::GT, zext(lz, mX), room, true), lz, bits(room, 0, lz->getWidth()));
             }
-            values.push_back(
-                roundNormal(shiftLeft(z, shift), sub(top, zext(shift, mX)), offset, r, subnormals, tiesAway));
+            values.push_back(roundNormal(shiftLeft(z, shift), sub(top, zext(shift, mX)), offset, p));
         }
         const auto picked = [&](CNet* Rounded::*flag) {
             return lead ? mux(lead, values[0].*flag, values[1].*flag) : values[0].*flag;
@@ -273,20 +273,25 @@ private:
 
     // `normal` (its leading one on top, or a subnormal's bits on the grid)
     // times 2^(exp + offset), rounded once.
-    Rounded roundNormal(CNet* normal, CNet* exp, long offset, const FloatFormat& r, bool subnormals, bool tiesAway) {
+    Rounded roundNormal(CNet* normal, CNet* exp, long offset, const CellParams& p) {
+        const FloatFormat& r = p.floats.back();
         // Room for the kept bits, the round bit and a sticky bit.
         if (normal->getWidth() < r.wF + 3) normal = concat({constant(r.wF + 3 - normal->getWidth(), 0), normal});
         const int m = normal->getWidth();
         CNet* kept = bits(normal, m - r.wF - 1, r.wF + 1);
         CNet* roundBit = bit(normal, m - r.wF - 2);
         CNet* up = roundBit;
-        if (!tiesAway) up = both(roundBit, either(any(bits(normal, 0, m - r.wF - 2)), bit(kept, 0)));
+        if (!p.tiesAway) up = both(roundBit, either(any(bits(normal, 0, m - r.wF - 2)), bit(kept, 0)));
         // The biased exponent less one above the fraction, plus the kept bits
         // and the increment in one sum: the leading bit adds the one back, a
         // carry out of the fraction moves into the exponent, and a
         // subnormal's missing leading bit leaves its field at 0.
         const int w = r.wF + mX;
         CNet* less = plus(exp, offset + bias(r) - 1);
+        // Rounded onto the subnormal grid, a magnitude of field 0 whose
+        // fraction bits are all ones lies within half a step of the smallest
+        // normal, which it rounds up to; any smaller one stays subnormal.
+        if (!p.subnormals && p.subnormalGrid) up = either(up, both(all(bits(less, 0, mX)), all(bits(kept, 0, r.wF))));
         Rounded x;
         x.q = cell(CellKind::Add, {concat({constant(r.wF, 0), less}), zext(kept, w), up}, w, "round");
         // Beyond the largest finite value: the field less one at 2^wE - 2
@@ -297,7 +302,7 @@ private:
         x.beyond = both(inv(x.low), atLeast);
         // Without subnormals a zero below the normal range: the field less
         // one at -2 or less.
-        if (!subnormals) x.beyond = either(x.beyond, both(x.low, inv(all(bits(less, 0, mX - 1)))));
+        if (!p.subnormals) x.beyond = either(x.beyond, both(x.low, inv(all(bits(less, 0, mX - 1)))));
         return x;
     }
 
@@ -411,7 +416,7 @@ CNet* sumOf(Datapath& d, Term a, const Shape& sa, Term b, const Shape& sb, const
     o.top = xTop;
     o.topOffset = a.offset + 1;
     o.lowestTop = zeroTop + 1;
-    return d.round(o, fr, p.subnormals, p.tiesAway);
+    return d.round(o, p);
 }
 
 // The exact product of two decoded operands: S of the factors' bits, its
@@ -486,7 +491,7 @@ CNet* buildMultiplier(CModel& model, const CCell& cell) {
     o.topOffset = product.offset;
     o.lowestTop = lowTop;
     o.oneLeadingZero = !p.subnormals;
-    return d.round(o, fr, p.subnormals, p.tiesAway);
+    return d.round(o, p);
 }
 
 // a * b + c rounded once: the exact product normalised (by its one

@@ -316,23 +316,28 @@ TEST(Hdl, MemoryBlockRomReadsItsWordsAndMapsOntoAMemory) {
 // A floating-point adder or multiplier with valid and channel and the
 // global enable, stalled in about one cycle of four; specials, subnormals,
 // near operands and ties (of the sum or of the product) from the sampler.
+// With the host's underflow a product in four is one at the bottom edge of
+// the normal range, of either sign.
 struct FloatCore {
     bool multiply;
     IeeeFormat format;
     bool subnormals;
     bool tiesToEven;
     double clockMHz;
+    bool hostUnderflow = false;
 };
 
 void floatCore(const FloatCore& c) {
     const IeeeFormat f = c.format;
     const std::string name = c.multiply ? "fp_multiplier" : "fp_adder";
     SCOPED_TRACE(name + " (" + std::to_string(f.wE) + ", " + std::to_string(f.wF) + ") subnormals " +
-                 std::to_string(c.subnormals) + " at " + std::to_string(c.clockMHz) + " MHz");
+                 std::to_string(c.subnormals) + " at " + std::to_string(c.clockMHz) + " MHz" +
+                 (c.hostUnderflow ? ", the host's underflow" : ""));
     TempDir dir;
     CModelOptions options(true);
     options.clockMHz = c.clockMHz;
     options.subnormals = c.subnormals;
+    options.hostUnderflow = c.hostUnderflow;
     const FloatingPoint* type = FloatingPoint::get(f.wE, f.wF);
     CSynthSingleEntity entity(&options, name, {{"x", type}, {"y", type}}, {{"r", type}}, false);
     CNativeUnit* unit = nullptr;
@@ -357,7 +362,16 @@ void floatCore(const FloatCore& c) {
     Mpz a, b;
     const int cycles = 400;
     uctest::generateAndRecord(entity, dir.path(), cycles, [&](int n) {
-        if (n % 3 == 0 && c.multiply) {
+        if (c.hostUnderflow && n % 4 == 1) {
+            // (1 - 2^-(wF + 1) + k 2^-(wF + 1)) times the smallest normal,
+            // k from -1 to 1: within half a subnormal step of it or not.
+            const long k = static_cast<long>(random() % 3) - 1;
+            mpz_set_ui(a.value, static_cast<unsigned long>(f.bias() - 1 + (k > 0 ? 1 : 0)));
+            mpz_mul_2exp(a.value, a.value, static_cast<mp_bitcnt_t>(f.wF));
+            if (k <= 0) mpz_add_ui(a.value, a.value, (1UL << f.wF) - 1 - (k < 0 ? 1 : 0));
+            if (random() % 2) mpz_setbit(a.value, static_cast<mp_bitcnt_t>(f.wE + f.wF));
+            mpz_set_ui(b.value, 1UL << f.wF);
+        } else if (n % 3 == 0 && c.multiply) {
             sampler.mulTie(a.value, b.value);
         } else {
             sampler.draw(a.value);
@@ -389,7 +403,8 @@ TEST(Hdl, FloatAddersMatchTheEvaluatorWhileStalled) {
 TEST(Hdl, FloatMultipliersMatchTheEvaluatorWhileStalled) {
     for (const FloatCore& c :
          {FloatCore{true, IeeeFormat{8, 23}, false, true, 200}, FloatCore{true, IeeeFormat{11, 52}, false, false, 400},
-          FloatCore{true, IeeeFormat{5, 10}, true, true, 100}})
+          FloatCore{true, IeeeFormat{5, 10}, true, true, 100},
+          FloatCore{true, IeeeFormat{8, 23}, false, true, 200, true}})
         floatCore(c);
 }
 

@@ -176,8 +176,10 @@ TEST(ModelGen, DesignFileGeneratesAndMatchesItsSimulation) {
     d.connect(d.wire(*mem, A_DUAL_MEM_WIRE_DATA2.get(d.ctx)), *out, d.num(2));
     d.connect(d.wire(*div, A_PRIM_WIRE_OUT.get(d.ctx)), *out, d.num(3));
 
-    CModelGenPass::declareConfigCallBack(registerDivider);
-    CModelGenPass::declareConfigCallBack(registerDivider);  // once only
+    // The divider's factory for this test only: later tests build dividers
+    // as the library does.
+    const CModelGenPass::ScopedConfigCallBack withDivider(registerDivider);
+    const CModelGenPass::ScopedConfigCallBack again(registerDivider);  // once only
     // The kit's decompositions first: the divider moves into a component
     // model of its own, built by the factory there.
     Generated generated(d.design, nullptr, {"DecomposeCompositePass", "DecomposeFloatPass", "FlattenExplicitPass"});
@@ -328,6 +330,26 @@ TEST(ModelGen, NeededAgainInOneRunTheModelsStandUntilTheDesignChanges) {
     EXPECT_EQ(250.0, gProbes[3].top->getOptions()->clockMHz);
     gProbes.clear();
     gTaken.clear();
+}
+
+// A callback declared for a scope takes part in the generations inside it
+// only, and one declared twice is called once; the inner declaration of the
+// two leaves it to the outer one.
+int gCallBackCalls = 0;
+void countCall(CModelGenPass*) { ++gCallBackCalls; }
+
+TEST(ModelGen, AScopedCallBackTakesPartWhileItsScopeLasts) {
+    DesignBuilder d;
+    passThrough(d);
+    gCallBackCalls = 0;
+    {
+        const CModelGenPass::ScopedConfigCallBack scoped(countCall);
+        { const CModelGenPass::ScopedConfigCallBack twice(countCall); }
+        Generated inside(d.design);
+        EXPECT_EQ(1, gCallBackCalls);
+    }
+    Generated after(d.design);
+    EXPECT_EQ(1, gCallBackCalls);
 }
 
 // A delay block of the length between the input and an output.

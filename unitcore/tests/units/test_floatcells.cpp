@@ -1,12 +1,13 @@
 // The floating-point cells against independent references, bit for bit:
 // MPFR in any format (with the format's exponent range for gradual
-// underflow, or the rounded value flushed below the smallest normal), the
-// host's float and double arithmetic with fmaf and fma, and the simulation
-// engine's flushing operators at single precision. NaN results must be the
-// canonical NaN (sign 0, fraction 1), except where the engine's own float
-// steps compute them (single-precision sums and products with subnormals
-// flushed), whose NaN is the host's; the host and the engine are compared
-// with them by class.
+// underflow, or the rounded value flushed below the smallest normal, or for
+// single and double in generated models rounded onto the subnormal grid
+// before that flush), the host's float and double arithmetic with fmaf and
+// fma, and the simulation engine's flushing operators at single precision.
+// NaN results must be the canonical NaN (sign 0, fraction 1), except where
+// the engine's own float steps compute them (single-precision sums and
+// products with subnormals flushed), whose NaN is the host's; the host and
+// the engine are compared with them by class.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -14,6 +15,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -35,8 +37,9 @@ struct FloatBench {
     Signal* out[5];
     Mpz got;
 
-    FloatBench(IeeeFormat f, bool subnormals) {
+    FloatBench(IeeeFormat f, bool subnormals, bool hostUnderflow = false) {
         fx.options.subnormals = subnormals;
+        fx.options.hostUnderflow = hostUnderflow;
         const FloatingPoint* type = FloatingPoint::get(f.wE, f.wF);
         for (int i = 0; i < 3; ++i) in[i] = fx.input(type, std::string(1, static_cast<char>('a' + i)));
         out[0] = fpAdd(in[0], in[1]);
@@ -84,14 +87,22 @@ T host(Op op, T a, T b, T c) {
     return a;
 }
 
+// A value below the smallest normal as the simulation flushes it: a zero
+// of its sign.
+template <class T>
+T flushed(T x) {
+    return x != 0 && std::fabs(x) < std::numeric_limits<T>::min() ? std::copysign(T(0), x) : x;
+}
+
 // Runs every operation on `count` drawn operand triples (a tenth of them
 // ties) and hands each result to `check`, which returns an empty text when
 // it holds; `load` sees each triple first. Stops at the first mismatch.
 const auto kNoLoad = [](mpz_srcptr, mpz_srcptr, mpz_srcptr) {};
 
 template <class Check, class Load>
-void sweep(IeeeFormat f, bool subnormals, long count, unsigned long seed, Check check, Load load) {
-    FloatBench bench(f, subnormals);
+void sweep(IeeeFormat f, bool subnormals, long count, unsigned long seed, Check check, Load load,
+           bool hostUnderflow = false) {
+    FloatBench bench(f, subnormals, hostUnderflow);
     IeeeSampler sampler(f, seed);
     Mpz a, b, c;
     for (long i = 0; i < count; ++i) {
@@ -224,6 +235,59 @@ TEST(FloatCells, FlushingSingleMatchesTheEngineAndFlushingDoubleMatchesMpfr) {
             return twice.mismatch(got, twice.compute(op));
         },
         [&](mpz_srcptr a, mpz_srcptr b, mpz_srcptr c) { twice.load(a, b, c); });
+}
+
+// In a generated model single and double without subnormals round as the
+// simulation's host arithmetic does, onto the subnormal grid, and then
+// flush: a product or a fused result within half a subnormal step of the
+// smallest normal rounds up to it, keeping its sign; one further below
+// flushes, as does a sum that cancels into the subnormal range.
+template <class T, class Bits>
+void expectHostRoundingBeforeTheFlush(IeeeFormat f) {
+    const T m = std::numeric_limits<T>::min(), below1 = std::nextafter(T(1), T(0));
+    struct Row {
+        Op op;
+        T a, b, c;
+    };
+    const Row rows[] = {
+        {Op::Mul, below1, m, 0},
+        {Op::Mul, -below1, m, 0},
+        {Op::Mul, m, -below1, 0},
+        {Op::Mul, std::nextafter(below1, T(0)), m, 0},
+        {Op::Mul, T(0.5), m, 0},
+        {Op::Mul, below1, std::nextafter(m, T(1)), 0},
+        {Op::MultAdd, below1, m, 0},
+        {Op::MultSub, -below1, m, T(-0.0)},
+        {Op::MultAdd, T(2), m, -std::nextafter(m, T(1))},
+        {Op::Sub, std::nextafter(m, T(1)), m, 0},
+        {Op::Add, -std::nextafter(m, T(1)), m, 0},
+    };
+    FloatBench bench(f, false, true);
+    Mpz a, b, c;
+    for (const Row& r : rows) {
+        mpz_set_ui(a.value, bitCast<Bits>(r.a));
+        mpz_set_ui(b.value, bitCast<Bits>(r.b));
+        mpz_set_ui(c.value, bitCast<Bits>(r.c));
+        bench.run(a.value, b.value, c.value);
+        const T expected = flushed(host(r.op, flushed(r.a), flushed(r.b), flushed(r.c)));
+        EXPECT_EQ(wordOf(bench.result(r.op)), bitCast<Bits>(expected))
+            << "(" << f.wE << ", " << f.wF << ") " << nameOf(r.op) << "(" << hex(a.value) << ", " << hex(b.value)
+            << ", " << hex(c.value) << ")";
+    }
+}
+
+TEST(FloatCells, FlushingSingleAndDoubleRoundOntoTheSubnormalGridFirst) {
+    expectHostRoundingBeforeTheFlush<float, std::uint32_t>({8, 23});
+    expectHostRoundingBeforeTheFlush<double, std::uint64_t>({11, 52});
+    for (const IeeeFormat f : {IeeeFormat{8, 23}, IeeeFormat{11, 52}}) {
+        Reference reference(f, false, false, true);
+        sweep(
+            f, false, 200000, static_cast<unsigned long>(f.wF + 40),
+            [&](Op op, mpz_srcptr, mpz_srcptr, mpz_srcptr, mpz_srcptr got) {
+                return reference.mismatch(got, reference.compute(op));
+            },
+            [&](mpz_srcptr a, mpz_srcptr b, mpz_srcptr c) { reference.load(a, b, c); }, true);
+    }
 }
 
 TEST(FloatCells, WideFormatsMatchMpfrInBothUnderflowModes) {

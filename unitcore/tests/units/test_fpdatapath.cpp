@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "float_support.h"
@@ -25,19 +26,22 @@ using namespace uctest;
 using unitcore::CellKind;
 using unitcore::CellParams;
 
+// Without subnormals, `grid` rounds onto the subnormal grid before the
+// flush, as single and double do.
 struct Case {
     Op op;
     std::vector<IeeeFormat> operands;
     IeeeFormat result;
     bool subnormals;
     bool tiesAway;
+    bool grid = false;
 };
 
 std::string describe(const Case& c) {
     std::string text = std::string(nameOf(c.op)) + " (";
     for (const IeeeFormat& f : c.operands) text += std::to_string(f.wE) + "," + std::to_string(f.wF) + " ";
     return text + "-> " + std::to_string(c.result.wE) + "," + std::to_string(c.result.wF) + ") subnormals " +
-           std::to_string(c.subnormals) + " tiesAway " + std::to_string(c.tiesAway);
+           std::to_string(c.subnormals) + " tiesAway " + std::to_string(c.tiesAway) + " grid " + std::to_string(c.grid);
 }
 
 // One cell of the case in a model made without pipelining, so that its
@@ -62,6 +66,7 @@ struct DatapathBench {
         }
         params.floats.push_back({c.result.wE, c.result.wF});
         params.subnormals = c.subnormals;
+        params.subnormalGrid = c.grid;
         params.tiesAway = c.tiesAway;
         params.negate = c.op == Op::Sub || c.op == Op::MultSub;
         const CellKind kind = c.op == Op::Mul                      ? CellKind::FPMul
@@ -83,15 +88,15 @@ struct DatapathBench {
 
 // Every pattern of the first two operands (of formats of at most 8 bits),
 // the third from a sample; stops at the first mismatch. Ties away from zero
-// with gradual underflow, which the MPFR reference does not round, are
+// on the subnormal grid, which the MPFR reference does not round, are
 // checked against the cell's own evaluation instead.
 void everyPair(const Case& c) {
     DatapathBench bench(c);
-    const bool againstCell = c.tiesAway && c.subnormals;
+    const bool againstCell = c.tiesAway && (c.subnormals || c.grid);
     DatapathBench whole(c, false);
     std::vector<IeeeFormat> formats = c.operands;
     while (formats.size() < 3) formats.push_back(c.result);
-    Reference reference(formats, c.result, c.subnormals, c.tiesAway);
+    Reference reference(formats, c.result, c.subnormals, c.tiesAway, c.grid);
     IeeeSampler sampler(formats[2], 5);
     std::vector<Mpz> thirds(c.operands.size() == 3 ? 12 : 1);
     for (Mpz& t : thirds) sampler.draw(t.value);
@@ -127,6 +132,17 @@ TEST(FloatDatapaths, EveryPairOfSmallFormatsMatchesMpfr) {
         for (const Op op : {Op::MultAdd, Op::MultSub}) everyPair({op, {small, small, small}, small, subnormals, false});
 }
 
+// Flushed after a rounding onto the subnormal grid: magnitudes within half
+// a subnormal step of the smallest normal become it, with either tie rule,
+// through every datapath and both places of a product's leading one.
+TEST(FloatDatapaths, EveryPairRoundedOnTheSubnormalGridBeforeTheFlushMatchesMpfr) {
+    const IeeeFormat small{4, 3};
+    for (const bool tiesAway : {false, true})
+        for (const Op op : {Op::Add, Op::Sub, Op::Mul}) everyPair({op, {small, small}, small, false, tiesAway, true});
+    for (const Op op : {Op::MultAdd, Op::MultSub}) everyPair({op, {small, small, small}, small, false, false, true});
+    everyPair({Op::Mul, {{4, 3}, {3, 4}}, {5, 2}, false, false, true});
+}
+
 TEST(FloatDatapaths, MixedFormatsMatchMpfr) {
     const Case cases[] = {
         // Operands of two formats: subnormals normalised before ordering.
@@ -144,13 +160,15 @@ TEST(FloatDatapaths, MixedFormatsMatchMpfr) {
 }
 
 TEST(FloatDatapaths, SingleAndDoubleSamplesMatchMpfr) {
+    // Without subnormals, flushed after either rounding.
     for (const IeeeFormat f : {IeeeFormat{8, 23}, IeeeFormat{11, 52}})
-        for (const bool subnormals : {false, true})
+        for (const auto& [subnormals, grid] : {std::pair{false, false}, std::pair{false, true}, std::pair{true, false}})
             for (const Op op : kOps) {
-                const Case c{op, std::vector<IeeeFormat>(op == Op::MultAdd || op == Op::MultSub ? 3 : 2, f), f,
-                             subnormals, false};
+                const Case c{op,    std::vector<IeeeFormat>(op == Op::MultAdd || op == Op::MultSub ? 3 : 2, f),
+                             f,     subnormals,
+                             false, grid};
                 DatapathBench bench(c);
-                Reference reference(f, subnormals);
+                Reference reference(f, subnormals, false, grid);
                 IeeeSampler sampler(f, static_cast<unsigned long>(f.wF + subnormals));
                 Mpz a, b, t, got;
                 for (int i = 0; i < 4000; ++i) {

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -22,12 +23,32 @@ namespace {
 class Registry : public ::testing::Test {
 protected:
     // Runs the request, returning what it printed on standard output.
+    void modelMissingFromALoadedLibrary();
+    void namesThatLeaveTheDirectory();
+
     ModelFactory* request(std::string const& library, std::string const& model, std::string* out)
     {
         testing::internal::CaptureStdout();
         ModelFactory* f = create_model_factory(library, model);
         *out = testing::internal::GetCapturedStdout();
         return f;
+    }
+
+    // The registry lasts the process: a test that needs it empty of the
+    // test library runs `checks` in a process started afresh (not a fork of
+    // one that may have loaded it), which passes when no check failed there
+    // and which removes its directory before it ends.
+    template <class Checks>
+    void inAProcessOfItsOwn(Checks&& checks)
+    {
+        GTEST_FLAG_SET(death_test_style, "threadsafe");
+        EXPECT_EXIT(
+            {
+                checks();
+                fs::remove_all(dir);
+                std::exit(::testing::Test::HasFailure() ? 1 : 0);
+            },
+            ::testing::ExitedWithCode(0), "");
     }
 
     mexhost::Host host;
@@ -139,6 +160,11 @@ TEST_F(Registry, LibraryWithoutEntryPoint)
 
 TEST_F(Registry, ModelMissingFromALoadedLibraryLoadsItAgainOnEveryRequest)
 {
+    inAProcessOfItsOwn([&] { modelMissingFromALoadedLibrary(); });
+}
+
+void Registry::modelMissingFromALoadedLibrary()
+{
     set_dll_path(TEST_MODEL_DIR);
     std::string out;
     EXPECT_EQ(request("BlockDossierTestModels", "Nothing", &out), nullptr);
@@ -159,6 +185,11 @@ TEST_F(Registry, ModelMissingFromALoadedLibraryLoadsItAgainOnEveryRequest)
 }
 
 TEST_F(Registry, NamesThatLeaveTheDirectoryAreRefused)
+{
+    inAProcessOfItsOwn([&] { namesThatLeaveTheDirectory(); });
+}
+
+void Registry::namesThatLeaveTheDirectory()
 {
     // A real model library one level up: reachable through "..", never loaded.
     fs::create_directories(dir / "sub");

@@ -15,7 +15,9 @@
 // 0, 1 (Taylor) and 2 (Halley) at 25 to 32 bits, have no datapath: decompose
 // refuses them before it takes over any port.
 //
-// Formats are held by value. Every input pattern counts as non-negative.
+// Formats are held by value. The reciprocal reads a signed input with its
+// sign; the roots read its non-negative values and give 0 for the negative
+// ones (opmath/fixed/hw_fxp_sqrt.h).
 #pragma once
 
 #include <string>

@@ -1,4 +1,6 @@
-// The reciprocal square root 1/sqrt(x) of an unsigned fixed-point value.
+// The reciprocal square root 1/sqrt(x) of a fixed-point value. A negative
+// value of a signed input gives 0 and a signed output is filled in its
+// non-negative range, as for the square root (opmath/fixed/hw_fxp_sqrt.h).
 //
 // The datapaths are those of the square root (opmath/fixed/hw_fxp_sqrt.h)
 // with the reciprocal's tables and series: a direct table up to 10 bits; from

@@ -1,4 +1,6 @@
-// The square root of an unsigned fixed-point value.
+// The square root of a fixed-point value. A negative value of a signed
+// input has no real root and gives 0; a signed output holds the root in its
+// non-negative range, where results beyond it saturate to its largest value.
 //
 // One of seven datapaths by input width, the [1, 2) flag and the method
 // (opmath/fixed/fxp_method_func.h): a direct table up to 11 bits; from 12 to

@@ -20,6 +20,11 @@
 // subnormals, which the correctly rounded datapath on IEEE ports supports
 // (gradual underflow, ties of a subnormal quotient to even); with
 // subnormals, a faithful divider or an FPLib port is a failed check.
+// Without subnormals, in a model whose options ask for the host's underflow
+// (unitcore/modeloptions.h), a correctly rounded single or double quotient
+// on IEEE ports is rounded onto the subnormal grid before it is flushed, as
+// the host divides: one within half a subnormal step of the smallest normal
+// becomes it.
 //
 // The unit: inputs 0 x, 1 y, 2 the enable; output 0 the quotient, FPLib
 // when its port is FPLib, else IEEE. The widths come from port 0.
@@ -58,6 +63,11 @@ public:
     int getMethod() const { return m_archPolyNewton ? 1 : m_archMethod2 ? 2 : 0; }
 
 private:
+    // Rounded onto the subnormal grid whether or not subnormals are kept:
+    // a correctly rounded single or double quotient of a model whose
+    // options ask for the host's underflow.
+    bool hostRounding(const CModelOptions* options) const;
+
     unsigned m_wE;
     unsigned m_wF;
     bool m_correctRounding;

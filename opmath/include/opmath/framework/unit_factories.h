@@ -41,8 +41,9 @@ class FixedPoint;
 
 // Makes the factories known to model generation: declares the
 // configuration callback that registers a factory for each operator block
-// type with every model-generation pass of the process. Calling it again
-// declares the same callback, which the pass runs once.
+// type with every model-generation pass of the process, until the library
+// is unloaded. Calling it again declares the same callback, which the pass
+// runs once.
 void requireMathematicalFunctions();
 
 // The base of the library's factories: createUnit stays to be defined.
