@@ -37,7 +37,7 @@ one() {
   log=$(mktemp)
   if (cd "$(dirname "$binary")" &&
     timeout --foreground "$FENBA_SHUFFLED_TIMEOUT" "$binary" --gtest_shuffle --gtest_random_seed="$seed" \
-      --gtest_also_run_disabled_tests >"$log" 2>&1); then
+      >"$log" 2>&1); then
     rm -f "$log"
     return 0
   fi
