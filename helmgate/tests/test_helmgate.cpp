@@ -635,6 +635,43 @@ TEST_F(ControlBlockTest, TheCacheRegeneratesASubsystemWhoseFilesAreNotWhatItWrot
     }
 }
 
+// The example with design caching on and its stop time as given, written
+// to `path`; the command that runs it with slrun.
+std::string cachedExample(const std::string& path, const std::string& stopTime) {
+    std::string text = testsupport::readFile(HELMGATE_EXAMPLE);
+    text.insert(text.find('\n', text.find("\nmodel top ") + 1) + 1,
+                "base FENBA_Features = struct('EnableCaching',1,'LogCaching',1)\n");
+    testsupport::writeFile(path, std::regex_replace(text, std::regex("\nmodel top (.*) StopTime=[0-9]+"),
+                                                    "\nmodel top $1 StopTime=" + stopTime));
+    return shellCommand({SLRUN, path, SFUNCTION_DIR, PRIMSIM_DIR, STUB_DIR});
+}
+
+const char kExampleKept[] = "FENBA: Generation disabled for 'top/DUT' (cache valid)";
+
+// The example's bench from the sources the simulator script `msim` lists,
+// in its order, in its model's folder below `here`, where it reads the
+// records the test-bench output list `atbout` names: each holds the cycles
+// the bench read.
+ControlBlockTest::BenchRun runListedBench(const std::string& here, const std::string& msim, const std::string& atbout) {
+    std::vector<std::string> sources;
+    const std::regex vcom("vcom -2008 \"([^\"]+)\"\n");
+    for (auto it = std::sregex_iterator(msim.begin(), msim.end(), vcom); it != std::sregex_iterator(); ++it)
+        sources.push_back(here + "/" + (*it)[1].str());
+    EXPECT_EQ(sources.size(), 3u) << msim;
+    if (sources.empty()) return {};
+    const fs::path bench = sources.back();
+    EXPECT_EQ(bench.filename().string(), "top_DUT_tb.vhd") << msim;
+    const ControlBlockTest::BenchRun run =
+        ControlBlockTest::runTestBench(bench.parent_path().string(), sources, "top_DUT");
+    std::istringstream listed(atbout);
+    for (std::string line; std::getline(listed, line);) {
+        const fs::path record = here + "/" + line.substr(2);
+        EXPECT_EQ(record.parent_path(), bench.parent_path()) << line;
+        EXPECT_EQ(static_cast<int>(ControlBlockTest::records(record.string()).size()), run.cycles) << line;
+    }
+    return run;
+}
+
 // A run that keeps the example's subsystem writes every file as the run
 // that generated it did: the test-bench output list, the simulator script,
 // the report and the record of the files name the kept subsystem's files
@@ -643,18 +680,12 @@ TEST_F(ControlBlockTest, TheCacheRegeneratesASubsystemWhoseFilesAreNotWhatItWrot
 // record they list with no mismatch.
 TEST_F(ControlBlockTest, ACachedRunWritesTheListsOfTheRunThatGeneratedTheKeptFiles) {
     testsupport::TempDir here;
-    std::string text = testsupport::readFile(HELMGATE_EXAMPLE);
-    text.insert(text.find('\n', text.find("\nmodel top ") + 1) + 1,
-                "base FENBA_Features = struct('EnableCaching',1,'LogCaching',1)\n");
-    const std::string model = here.file("cached.mdl");
-    testsupport::writeFile(model, text);
-    const std::string command = shellCommand({SLRUN, model, SFUNCTION_DIR, PRIMSIM_DIR, STUB_DIR});
+    const std::string command = cachedExample(here.file("cached.mdl"), "8");
     const std::string rtl = here.file("rtl");
-    const std::string kept = "FENBA: Generation disabled for 'top/DUT' (cache valid)";
 
     const testsupport::CommandResult generating = testsupport::runIn(here.path(), command);
     ASSERT_EQ(generating.status, 0) << generating.output;
-    ASSERT_EQ(generating.output.find(kept), std::string::npos) << generating.output;
+    ASSERT_EQ(generating.output.find(kExampleKept), std::string::npos) << generating.output;
     std::map<std::string, std::string> expected = entries(rtl);
     const std::string atbout = expected["top.atbout"], msim = expected["top_Control_msim.tcl"];
     ASSERT_EQ(atbout, "0:rtl/_top_DUT_/_top_DUT__input.stm\n1:rtl/_top_DUT_/_top_DUT__output.stm\n");
@@ -671,30 +702,39 @@ TEST_F(ControlBlockTest, ACachedRunWritesTheListsOfTheRunThatGeneratedTheKeptFil
     for (int run = 2; run <= 3; ++run) {
         const testsupport::CommandResult cached = testsupport::runIn(here.path(), command);
         ASSERT_EQ(cached.status, 0) << cached.output;
-        EXPECT_NE(cached.output.find(kept), std::string::npos) << run << ": " << cached.output;
+        EXPECT_NE(cached.output.find(kExampleKept), std::string::npos) << run << ": " << cached.output;
         const std::map<std::string, std::string> written = entries(rtl);
         for (const auto& [name, content] : expected)
             EXPECT_EQ(written.count(name) ? written.at(name) : "(none)", content) << run << ": " << name;
         EXPECT_EQ(written.size(), expected.size()) << run;
     }
 
-    // The bench from the sources the script lists, in its order, in its
-    // model's folder, where it reads the records the output list names.
-    std::vector<std::string> sources;
-    const std::regex vcom("vcom -2008 \"([^\"]+)\"\n");
-    for (auto it = std::sregex_iterator(msim.begin(), msim.end(), vcom); it != std::sregex_iterator(); ++it)
-        sources.push_back(here.file((*it)[1].str()));
-    ASSERT_EQ(sources.size(), 3u) << msim;
-    const fs::path bench = sources.back();
-    ASSERT_EQ(bench.filename().string(), "top_DUT_tb.vhd") << msim;
-    const BenchRun run = runTestBench(bench.parent_path().string(), sources, "top_DUT");
+    const BenchRun run = runListedBench(here.path(), msim, atbout);
     EXPECT_EQ(run.status, 0) << run.output;
     EXPECT_EQ(run.mismatches, 0) << run.output;
-    std::istringstream listed(atbout);
-    for (std::string line; std::getline(listed, line);) {
-        const fs::path record = here.file(line.substr(2));
-        EXPECT_EQ(record.parent_path(), bench.parent_path()) << line;
-        EXPECT_EQ(static_cast<int>(records(record.string()).size()), run.cycles) << line;
+}
+
+// The cache compares designs, not runs: a run of another stop time keeps
+// the unchanged subsystem, and its records hold the cycles of this run.
+// The kept bench reads them: it expects as many cycles as the run recorded
+// (a fixed step of 1 from 0 to the stop time, both ends included) and
+// passes, and the next run of the same stop time keeps the subsystem again.
+TEST_F(ControlBlockTest, ABenchKeptByARunOfAnotherStopTimeReadsThatRunsRecords) {
+    testsupport::TempDir here;
+    const struct Run {
+        const char* stopTime;
+        bool kept;
+    } runs[] = {{"8", false}, {"12", true}, {"12", true}, {"5", true}};
+    for (const Run& r : runs) {
+        const std::string command = cachedExample(here.file("cached.mdl"), r.stopTime);
+        const testsupport::CommandResult slrun = testsupport::runIn(here.path(), command);
+        ASSERT_EQ(slrun.status, 0) << r.stopTime << ": " << slrun.output;
+        EXPECT_EQ(slrun.output.find(kExampleKept) != std::string::npos, r.kept) << r.stopTime << ": " << slrun.output;
+        const BenchRun run = runListedBench(here.path(), testsupport::readFile(here.file("rtl/top_Control_msim.tcl")),
+                                            testsupport::readFile(here.file("rtl/top.atbout")));
+        EXPECT_EQ(run.status, 0) << r.stopTime << ": " << run.output;
+        EXPECT_EQ(run.mismatches, 0) << r.stopTime << ": " << run.output;
+        EXPECT_EQ(run.cycles, std::stoi(r.stopTime) + 1) << r.stopTime << ": " << run.output;
     }
 }
 

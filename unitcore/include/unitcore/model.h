@@ -231,8 +231,9 @@ public:
     const std::vector<std::pair<std::string, int>>& getGeneratedFiles() const { return mGeneratedFiles; }
     // Lists `path` as a generated file of kind `type`, unless it is listed
     // already. A model that keeps the files of an earlier generation (level
-    // 0) writes none of them: the front end that knows them lists them so,
-    // as that generation did.
+    // 0) writes none of them but the test bench of records the run writes
+    // again (CloseTestbenchHandles): the front end that knows them lists
+    // them so, as that generation did.
     void listGeneratedFile(const std::string& path, int type);
     enum FileKind {
         kFileHDL = 0,
@@ -292,7 +293,9 @@ public:
     // whole is noted in the current FileWriteCheck (unitcore/filewrites.h).
     // When files were open and the model wrote its records' test bench, the
     // bench is written again knowing the cycles recorded: the most any unit
-    // recorded.
+    // recorded. So is the bench of a model that keeps an earlier
+    // generation's files (level 0) and lists a test bench among them
+    // (listGeneratedFile): the records it reads are this run's.
     void CloseTestbenchHandles();
     // Writes "<entity>_report.txt": arithmetic, latency, resources, ports and
     // files; the top model of a system also lists the models of

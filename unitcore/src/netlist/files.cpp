@@ -176,5 +176,10 @@ void CModel::CloseTestbenchHandles() {
         cycles = std::max(cycles, io->recordedCycles());
         io->setTestbenchFile(nullptr, "");
     }
-    if (open && mRecordsTestbench) unitcore::writeRecordsTestbench(*this, cycles);
+    // A bench kept from an earlier generation reads the records this run
+    // wrote in place of that generation's: it learns their cycles too.
+    const bool keptBench =
+        mGenerationLevel == 0 && std::any_of(mGeneratedFiles.begin(), mGeneratedFiles.end(),
+                                             [](const auto& file) { return file.second == kFileTestbench; });
+    if (open && (mRecordsTestbench || keptBench)) unitcore::writeRecordsTestbench(*this, cycles);
 }

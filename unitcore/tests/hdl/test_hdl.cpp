@@ -6,8 +6,10 @@
 // VHDL identifiers, floating-point adders and multipliers with valid,
 // channel and a global enable that stalls, and a polynomial of fused
 // multiply-adds. No comment of the generated files reads as a synthesis
-// directive. The test bench of the console generator's files is run on
-// accepted-value columns, and shown to fail on a wrong expectation.
+// directive. A bench kept from an earlier generation learns the cycles of
+// the records a later run writes. The test bench of the console
+// generator's files is run on accepted-value columns, and shown to fail on
+// a wrong expectation.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -145,6 +147,39 @@ TEST(Hdl, NoCommentReadsAsASynthesisDirective) {
                                              {{"fenba_cells.vhd", entity + ".vhd"}, entity, {}, ""}));
 }
 
+// x times x in fixed point between a general-purpose input and output,
+// its records written into `root`.
+struct Squares {
+    CModelOptions options{true};
+    CModel model{&options, "squares"};
+    CGPIn* in = new CGPIn(&model, "in", {{"x", 0}});
+    CGPOut* out = new CGPOut(&model, "out", {{"y", 0}});
+    std::int64_t value = 0, result = 0;
+
+    explicit Squares(const std::string& root) {
+        const FixedPoint* format = FixedPoint::get(12, 4, true);
+        auto* net = new CNet(&model);
+        in->getOutPort(0).connect(net);
+        in->getOutPort(0).setType(format);
+        Signal* y = mult(new Signal(format, net, "x", "t"), new Signal(format, net, "x", "t"));
+        out->getInPort(0).connect(y->net());
+        out->getInPort(0).setType(y->type());
+        in->SetValuePtr(&value);
+        out->SetValuePtr(&result);
+        model.setDestRootDirectory(root);
+        model.Make();
+    }
+    // From reset, `cycles` cycles into the open records.
+    void record(int cycles) {
+        model.Reset();
+        for (int n = 0; n < cycles; ++n) {
+            value = n * 37 - 200;
+            model.Execute();
+            model.StepTestbench();
+        }
+    }
+};
+
 // The records' test bench knows the cycles its model ran once the records
 // close: it passes on all of them, and fails, with a line that says so,
 // on records that hold fewer or more lines, on an empty or a missing
@@ -166,33 +201,14 @@ TEST_P(RecordsBench, FailsUnlessItReadsEveryCycleTheModelRan) {
     const RecordDamage& d = GetParam();
     const int cycles = 12;
     TempDir dir;
-    CModelOptions options(true);
-    CModel model(&options, "squares");
-    const FixedPoint* format = FixedPoint::get(12, 4, true);
-    auto* in = new CGPIn(&model, "in", {{"x", 0}});
-    auto* net = new CNet(&model);
-    in->getOutPort(0).connect(net);
-    in->getOutPort(0).setType(format);
-    Signal* y = mult(new Signal(format, net, "x", "t"), new Signal(format, net, "x", "t"));
-    auto* out = new CGPOut(&model, "out", {{"y", 0}});
-    out->getInPort(0).connect(y->net());
-    out->getInPort(0).setType(y->type());
-    std::int64_t value = 0, result = 0;
-    in->SetValuePtr(&value);
-    out->SetValuePtr(&result);
-    model.setDestRootDirectory(dir.path());
-    model.Make();
+    Squares squares(dir.path());
+    CModel& model = squares.model;
     model.Generate();
     model.WriteAutomaticKintarTestBench();
-    model.Reset();
-    for (int n = 0; n < cycles; ++n) {
-        value = n * 37 - 200;
-        model.Execute();
-        model.StepTestbench();
-    }
+    squares.record(cycles);
     if (d.close) model.CloseTestbenchHandles();
     if (d.record) {
-        const CInOutBase* unit = std::string(d.record) == "in" ? static_cast<CInOutBase*>(in) : out;
+        const CInOutBase* unit = std::string(d.record) == "in" ? static_cast<CInOutBase*>(squares.in) : squares.out;
         const std::string path = unit->getSTMFileDesc();
         testsupport::cutLines(path, d.keep);
         if (d.remove) std::filesystem::remove(path);
@@ -219,6 +235,51 @@ INSTANTIATE_TEST_SUITE_P(
                      "squares_tb: a record holds more than the 12 cycles the model ran"},
         RecordDamage{"OutputMissing", true, "out", 0, true, "cannot open file \"out.stm\""}),
     [](const ::testing::TestParamInfo<RecordDamage>& row) { return std::string(row.param.what); });
+
+// A model that keeps the files of an earlier generation (level 0), listed
+// by the front end as that generation wrote them, in a run of another
+// length: when the run records its boundary units again, the kept bench
+// learns the cycles of the new records and passes on them; a bench the
+// model does not list, or whose records the run does not write, stays as
+// the generation left it.
+TEST(Hdl, AKeptBenchReadsTheRecordsOfTheRunThatKeepsIt) {
+    const int generated = 12, kept = 20;
+    const struct {
+        const char* what;
+        bool listsBench;
+        bool records;
+    } runs[] = {{"bench listed, records written", true, true},
+                {"bench not listed", false, true},
+                {"records not written", true, false}};
+    for (const auto& r : runs) {
+        SCOPED_TRACE(r.what);
+        TempDir dir;
+        std::vector<std::pair<std::string, int>> files;
+        {
+            Squares generation(dir.path());
+            generation.model.Generate();
+            generation.model.WriteAutomaticKintarTestBench();
+            generation.record(generated);
+            generation.model.CloseTestbenchHandles();
+            files = generation.model.getGeneratedFiles();
+        }
+        const std::string bench = dir.path() + "/squares/squares_tb.vhd";
+        const std::string before = testsupport::readFile(bench);
+        Squares keeping(dir.path());
+        keeping.model.EnableGeneration(0);
+        for (const auto& [path, kind] : files)
+            if (r.listsBench || kind != CModel::kFileTestbench) keeping.model.listGeneratedFile(path, kind);
+        if (r.records) keeping.model.openRecordFiles();
+        keeping.record(kept);
+        keeping.model.CloseTestbenchHandles();
+        if (r.listsBench && r.records) {
+            expectNoMismatch(uctest::ghdl(keeping.model, "squares"), kept);
+            continue;
+        }
+        EXPECT_EQ(before, testsupport::readFile(bench));
+        if (!r.records) expectNoMismatch(uctest::ghdl(keeping.model, "squares"), generated);
+    }
+}
 
 // A watch becomes a clocked assertion: GHDL reports its key and path (a
 // quote doubled, a line break unprintable) in every cycle its condition
