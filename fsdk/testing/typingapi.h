@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "fsdk/assertion.h"
 #include "fsdk/typeinferpass.h"
 
 namespace fsdk {
@@ -24,6 +25,8 @@ public:
     Map modelParams;
     Map feeding;
     std::vector<PureValueRef> outputNames;
+    // The block a handler's report names; set by a test that expects one.
+    const Block* block = nullptr;
 
     // What the handler recorded.
     Map inputs;
@@ -48,6 +51,10 @@ public:
     PureValueRef getOutputType(PureValueRef name) override { return find(outputs, name); }
     void setInputType(PureValueRef name, PureValueRef type) override { record(inputs, name, type); }
     void setOutputType(PureValueRef name, PureValueRef type) override { record(outputs, name, type); }
+    const Block& getBlock() const override {
+        FSDK_ASSERT(block);
+        return *block;
+    }
 
     // Text forms of a record, "-" when none.
     std::string input(const PureValueRef& name) const { return text(find(inputs, name)); }

@@ -127,6 +127,9 @@ public:
     virtual PureValueRef getOutputType(PureValueRef name) = 0;
     virtual void setInputType(PureValueRef name, PureValueRef type) = 0;
     virtual void setOutputType(PureValueRef name, PureValueRef type) = 0;
+    // The block whose types these are, for a handler's report to name it.
+    // After the operations above, whose slots stay where they were.
+    virtual const Block& getBlock() const = 0;
 
     InferenceMode getInferenceMode() const { return mMode; }
 

@@ -27,7 +27,7 @@ void ConstTypeHandler::inferTypes(TypeInferAPI& api) const {
     if (type.valid() && !given.valid()) {
         // A setting that is no type types nothing: recorded, it would fail
         // every block it reaches in the constant's place.
-        reportUntyped(api, A_PRIM_WIRE_OUT, invalidParameter(A_CONST_TYPE, type));
+        reportUntyped(api, A_PRIM_WIRE_OUT, invalidTypeSetting(A_CONST_TYPE, type));
         return;
     }
     if (given.valid() && held.valid()) {
@@ -49,7 +49,8 @@ void CastTypeHandler::inferForward(TypeInferAPI2& api) const {
     const ValueRefBase<const Value> output = api.getParam(A_CAST_OUTPUT_TYPE);
     if (output.valid()) {
         // The static step typed the output, unless the setting is no type.
-        if (!specOf(output).valid()) reportUntyped(api, A_PRIM_WIRE_OUT, invalidParameter(A_CAST_OUTPUT_TYPE, output));
+        if (!specOf(output).valid())
+            reportUntyped(api, A_PRIM_WIRE_OUT, invalidTypeSetting(A_CAST_OUTPUT_TYPE, output));
         return;
     }
     const PureValueRef input = api.getInputType(number(0));

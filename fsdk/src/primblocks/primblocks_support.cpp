@@ -51,6 +51,14 @@ Fault invalidParameter(const StaticString& key, const ValueRefBase<const Value>&
             log::makeLogParams("parameter", PureValueRef(key)) % log::makeLogParams("value", value)};
 }
 
+Fault invalidTypeSetting(const StaticString& key, const ValueRefBase<const Value>& value) {
+    Fault fault = invalidParameter(key, value);
+    // Left out, a constant takes the type of its value and a cast that of its
+    // input.
+    fault.params = fault.params % log::makeLogParams("allowed", std::string("an optional type"));
+    return fault;
+}
+
 Fault missingOutput(const PureValueRef& name) {
     return {"PRIM_BLOCK_MISSING_OUTPUT", log::makeLogParams("wire", name)};
 }
@@ -69,24 +77,16 @@ void reportFault(const Block& block, const Fault& fault) {
                                   log::makeLogParams("block", block.value()) % fault.params);
 }
 
-namespace {
-
-void logFault(const ValueRefBase<const Value>& blockType, const Fault& fault) {
-    log::error(fault.message, log::makeLogParams("blockType", blockType) % fault.params);
-}
-
-}  // namespace
-
 void reportUntyped(TypeInferAPI& api, const PureValueRef& result, const Fault& fault) {
     for (const Port& port : api.getBlock().ports())
         if (!api.getConnectedType(port).valid()) return;
     if (api.getConnectedType(api.getWire(result)).valid()) return;
-    logFault(api.getParam(A_BLOCK_TYPE), fault);
+    reportFault(api.getBlock(), fault);
 }
 
 void reportUntyped(TypeInferAPI2& api, const PureValueRef& result, const Fault& fault) {
     if (api.getOutputType(result).valid()) return;
-    logFault(api.getParam(A_BLOCK_TYPE), fault);
+    reportFault(api.getBlock(), fault);
 }
 
 void reportUnconnected(TypeInferAPI& api, const PureValueRef& result, std::initializer_list<PureValueRef> inputs) {

@@ -44,6 +44,9 @@ struct Fault {
 };
 Fault unconnectedInput(const PureValueRef& key);
 Fault invalidParameter(const StaticString& key, const ValueRefBase<const Value>& value);
+// A type setting (constType, castOutputType) whose value is no type; the
+// fault says what the setting takes.
+Fault invalidTypeSetting(const StaticString& key, const ValueRefBase<const Value>& value);
 // A rewrite also needs the outputs it rebuilds, and types it can build from.
 Fault missingOutput(const PureValueRef& name);
 Fault unexpectedOutput(const PureValueRef& name);
@@ -53,11 +56,12 @@ Fault unusableType(const PureValueRef& where, const NumTypeSpec& type);
 // "block".
 void reportFault(const Block& block, const Fault& fault);
 
-// Logs the fault as an error at a visit that finds every connected input of
-// the block typed and the result still without a type from either side.
-// The inference visits a block again only when a type around it changes, so
-// once its inputs have settled the report comes once (per model instance);
-// a result that its consumers typed leaves nothing to report.
+// Logs the fault as reportFault does, at a visit that finds every connected
+// input of the block typed and the result still without a type from either
+// side. The inference visits a block again only when a type around it
+// changes, so once its inputs have settled the report comes once (per model
+// instance of a store); a result that its consumers typed leaves nothing to
+// report.
 void reportUntyped(TypeInferAPI& api, const PureValueRef& result, const Fault& fault);
 // The same from a forward step, which runs only once every connected input
 // is typed.

@@ -184,6 +184,7 @@ public:
     PureValueRef getOutputType(PureValueRef name) override;
     void setInputType(PureValueRef name, PureValueRef type) override;
     void setOutputType(PureValueRef name, PureValueRef type) override;
+    const Block& getBlock() const override { return *mBlock; }
 
     // The reads of other passes: the same answers, nothing recorded; an
     // input read while the store is frozen answers as `mWireInputs` says.

@@ -334,8 +334,38 @@ TEST_F(PrimFaults, OneErrorAndNoTypeForWhatIsMissing) {
             ASSERT_EQ(std::vector<std::string>{c.message}, errors()) << where;
             const testsupport::KitLog::Entry& entry = log.entries.back();
             EXPECT_EQ(c.kind, entry.params.at("blockType")) << where;
+            EXPECT_EQ("[/top/" + std::string(name) + "]", entry.params.at("block")) << where;
             EXPECT_EQ(c.detail, entry.params.at(c.detailKey)) << where;
         }
+    }
+}
+
+// A type setting that is no type: the error names the block, the setting,
+// its value and what the setting takes, from either handler interface.
+TEST_F(PrimFaults, ATypeSettingThatIsNoTypeSaysWhatItTakes) {
+    const struct {
+        std::string kind;
+        test::Pairs inputs;
+        test::Pairs params;
+        std::string line;
+    } cases[] = {
+        {"constBlock",
+         {},
+         {{"constValue", "5"}, {"constType", "(typeSFixd 4 6)"}},
+         "PRIM_BLOCK_INVALID_PARAMETER allowed=an optional type block=[/top/b] blockType=constBlock "
+         "parameter=constType value=(typeSFixd 4 6)"},
+        {"castBlock",
+         {{"0", "u(8,0)"}},
+         {{"castOutputType", "notAType"}},
+         "PRIM_BLOCK_INVALID_PARAMETER allowed=an optional type block=[/top/b] blockType=castBlock "
+         "parameter=castOutputType value=notAType"},
+    };
+    for (const auto& c : cases) {
+        clearDesign();
+        log.entries.clear();
+        Block* block = prim(c.kind, c.inputs, c.params);
+        EXPECT_EQ("-", wireType(*block, "primWireOut")) << c.kind;
+        EXPECT_EQ(std::vector<std::string>{c.line}, log.lines(2)) << c.kind;
     }
 }
 
