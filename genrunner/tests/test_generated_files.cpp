@@ -21,6 +21,7 @@
 #include <map>
 #include <random>
 #include <regex>
+#include <set>
 #include <sstream>
 #include <utility>
 #include <vector>
@@ -812,14 +813,19 @@ TEST(GeneratedFiles, TheConsoleExplainsADesignWhoseTypesCannotBeInferredFoldedAs
         const char* name;
         Read read;
         std::string report;  // none: generated
+        std::string first;   // the first line on stderr; none: not checked
     } rows[] = {
-        {"read outside", Read::Outside, "Type inferencing failed in 2 models:\n" + top + loop},
+        {"read outside", Read::Outside, "Type inferencing failed in 2 models:\n" + top + loop, ""},
         // The cast types what the subsystem gives: top is typed.
-        {"read through a cast", Read::ThroughACast, "Type inferencing failed in 1 model:\n" + loop},
-        {"read nowhere", Read::Nowhere, ""},
+        {"read through a cast", Read::ThroughACast, "Type inferencing failed in 1 model:\n" + loop, ""},
+        {"read nowhere", Read::Nowhere, "", ""},
+        // Each inference of the run meets the constant; the line that names
+        // it comes once.
         {"a constant type (typeSFixd 4 6)", Read::BadConstant,
          "Type inferencing failed in 2 models:\n" + top +
-             "\tModel: top/filtRef\n\t\tLikely failure cause: block \"c\", type constBlock\n"},
+             "\tModel: top/filtRef\n\t\tLikely failure cause: block \"c\", type constBlock\n",
+         "fsdkgen: Error: PRIM_BLOCK_INVALID_PARAMETER (allowed=an optional type, block=[/filt/c], "
+         "blockType=constBlock, parameter=constType, value=(typeSFixd 4 6))"},
     };
     const std::string said = "fsdkgen: " + dir.file("design.xml") +
                              ": the types of its signals cannot all be inferred; a loop takes its type from a cast "
@@ -838,12 +844,17 @@ TEST(GeneratedFiles, TheConsoleExplainsADesignWhoseTypesCannotBeInferredFoldedAs
             const std::string message = said + row.report;
             ASSERT_GE(run.output.size(), message.size()) << run.output;
             EXPECT_EQ(run.output.substr(run.output.size() - message.size()), message) << run.output;
-            // What the kit logs on the way is the tool's own.
+            // What the kit logs on the way is the tool's own, each line once.
             std::istringstream lines(run.output);
+            std::set<std::string> seen;
             for (std::string line; std::getline(lines, line);) {
                 if (line.rfind("\t", 0) != 0 && line.rfind("Type inferencing", 0) != 0) {
                     EXPECT_EQ(line.rfind("fsdkgen: ", 0), 0u) << line;
                 }
+                EXPECT_TRUE(seen.insert(line).second) << "repeated: " << line;
+            }
+            if (!row.first.empty()) {
+                EXPECT_EQ(run.output.substr(0, run.output.find('\n')), row.first);
             }
             EXPECT_EQ(run.output.find("no scalar type"), std::string::npos) << run.output;
             EXPECT_EQ(run.output.find("Internal error"), std::string::npos) << run.output;

@@ -19,7 +19,7 @@
 // for a command line it cannot take (a name missing or one too many, an
 // option, an empty name); 1 with the message on stderr otherwise, the
 // messages of the generation and of the design kit's log each as the
-// tool's own. A design whose types cannot all be inferred is told by the
+// tool's own, and once. A design whose types cannot all be inferred is told by the
 // likely causes the type inference's diagnosis finds.
 #include <genrunner/front_end.h>
 #include <genrunner/fsdk_generation.h>
@@ -50,8 +50,10 @@
 #include <iostream>
 #include <new>
 #include <optional>
+#include <set>
 #include <string>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -90,7 +92,7 @@ std::string namedInOutput(const std::string& text, const fs::path& output) {
 
 // While it lives, the messages of the generation and of the design kit's
 // log go to standard error as the tool's own, the files they name where
-// they go.
+// they go, each once.
 class ToolMessages final : public FENBAMessageHandler {
 public:
     ToolMessages(fsdk::Context* context, fs::path output)
@@ -100,12 +102,19 @@ public:
     ToolMessages& operator=(const ToolMessages&) = delete;
 
     void show(Severity severity, const std::string& text) override {
+        // A run infers the design's types several times, each time afresh
+        // (the steps of the generation change the design between them, and a
+        // design whose types fail is read again to be explained), and every
+        // inference reports the faults it meets. A message names what it is
+        // about, so a repeat of one already shown tells nothing new.
+        if (!mShown.emplace(severity, text).second) return;
         std::fputs("fsdkgen: ", stderr);
         FENBAMessageHandler::show(severity, namedInOutput(text, mOutput));
     }
 
 private:
     fs::path mOutput;
+    std::set<std::pair<Severity, std::string>> mShown;
     FENBAMessageHandler* mPrevious;
     FENBAContextListener mKitLog;
 };
