@@ -575,6 +575,10 @@ void ExecutionModel::resetPage(int label) {
     if (entry.second.size() > p) entry.second[p] = -1;
   const std::size_t base = static_cast<std::size_t>(storageIndex(0));
   for (std::size_t loc = 0; loc < static_cast<std::size_t>(m_pageSize); ++loc) {
+    // A value made zero has no limb yet and would take one in the middle of
+    // a step; taken here, a page's limbs lie in location order.
+    mpz_ptr v = m_storage[base + loc].value;
+    if (v->_mp_alloc < 1) mpz_realloc2(v, GMP_NUMB_BITS);
     if (loc < m_resetValues.size())
       m_storage[base + loc] = m_resetValues[loc];
     else

@@ -39,8 +39,6 @@ int delayLength(SimStruct* S, double value) {
 
 PDelay::PDelay(int length, bool complex) : mParts(complex ? 2 : 1) { reset(length); }
 
-PDelay::~PDelay() = default;
-
 void PDelay::reset(int length) {
     mLength = length;
     mValues.clear();
@@ -89,10 +87,11 @@ PDelayVector::PDelayVector(SimStruct* S, PBlockPortInfo& blkParam) : PWork(S, bl
         PRIMSIM_CHECK_IN(kSource, control != NULL);
     }
     const bool complex = inputs.at(0).complexity == 2;
+    mRings.reserve(static_cast<std::size_t>(elements));
     for (int e = 0; e < elements; ++e) {
-        mRings.push_back(std::make_unique<PDelay>(length[static_cast<std::size_t>(e)], complex));
+        mRings.emplace_back(length[static_cast<std::size_t>(e)], complex);
         if (flexible && control->flexibleDelaysAllowed())
-            control->ExecuteCommandAfterCompile(std::make_unique<SlackDelaySetup>(S, mRings.back().get(), slackGroup));
+            control->ExecuteCommandAfterCompile(std::make_unique<SlackDelaySetup>(S, &mRings.back(), slackGroup));
     }
 }
 
@@ -102,16 +101,16 @@ bool PDelayVector::acceptStep(const StepParam& p) {
     const int k = outputs[0].complexity;
     int o = 0;
     bool passThrough = false;
-    for (const std::unique_ptr<PDelay>& ring : mRings) {
-        ring->applyIncrement();
-        if (ring->length() == 0) {
+    for (PDelay& ring : mRings) {
+        ring.applyIncrement();
+        if (ring.length() == 0) {
             o += k;
             passThrough = true;
             continue;
         }
         for (int part = 0; part < k; ++part, ++o) {
             PRIMSIM_CHECK_IN(kSource, o < MAX_PORT_WIRES);
-            mpz_set(p.outputs[o].value, ring->read());
+            mpz_set(p.outputs[o].value, ring.read());
         }
     }
     return passThrough;
@@ -120,8 +119,8 @@ bool PDelayVector::acceptStep(const StepParam& p) {
 int PDelayVector::executeStep(const StepParam& p) {
     const int k = outputs[0].complexity;
     int out = 0;
-    for (const std::unique_ptr<PDelay>& ring : mRings) {
-        if (ring->length() != 0) {
+    for (const PDelay& ring : mRings) {
+        if (ring.length() != 0) {
             out += k;
             continue;
         }
@@ -134,16 +133,16 @@ int PDelayVector::executeStep(const StepParam& p) {
 }
 
 void PDelayVector::updateStep(const StepParam& p) {
-    const int k = ssGetInputPortComplexSignal(p.S, 0) == COMPLEX_YES ? 2 : 1;
+    const int k = inputs[0].complexity;
     int i = 0;
-    for (const std::unique_ptr<PDelay>& ring : mRings) {
-        if (ring->length() == 0) {
+    for (PDelay& ring : mRings) {
+        if (ring.length() == 0) {
             i += k;
             continue;
         }
         for (int part = 0; part < k; ++part, ++i) {
             PRIMSIM_CHECK_IN(kSource, i < MAX_PORT_WIRES);
-            ring->write(p.inputs[i].value);
+            ring.write(p.inputs[i].value);
         }
     }
 }

@@ -14,6 +14,8 @@
 #include <sfuncbase/control.h>
 #include <simulation/amath.h>
 
+#include <boost/container/small_vector.hpp>
+
 #include <string>
 #include <vector>
 
@@ -21,11 +23,13 @@
 constexpr int kMaxDelayLength = (1 << 24) - 1;
 
 // One element's delay line: a value written in step t is read in step
-// t + length.
+// t + length. The values of a real delay of one sample lie inside the
+// line, and the lines inside their work: a step reads them with the work
+// rather than from allocations of their own.
 class PDelay {
 public:
     PDelay(int length, bool complex);
-    virtual ~PDelay();
+    PDelay(PDelay&&) = default;
     PDelay(const PDelay&) = delete;
     PDelay& operator=(const PDelay&) = delete;
 
@@ -46,10 +50,10 @@ private:
 
     int mLength = 0;
     int mParts;  // 2 for complex samples
-    std::vector<simulation::MPZ> mValues;
+    int mIncrement = 0;
     std::size_t mRead = 0;
     std::size_t mWrite = 0;
-    int mIncrement = 0;
+    boost::container::small_vector<simulation::MPZ, 2> mValues;
 };
 
 class PDelayVector : public PWork {
@@ -62,10 +66,12 @@ public:
     bool hasUpdate() const override { return true; }
     void updateStep(const StepParam& p) override;
 
-    const PDelay& element(int e) const { return *mRings[static_cast<std::size_t>(e)]; }
+    const PDelay& element(int e) const { return mRings[static_cast<std::size_t>(e)]; }
 
 private:
-    std::vector<std::unique_ptr<PDelay>> mRings;
+    // Never reallocated once made: the post-compile commands of flexible
+    // delays hold their lines.
+    boost::container::small_vector<PDelay, 1> mRings;
 };
 
 // Finds the slack a flexible delay absorbs and hands it to the ring. The

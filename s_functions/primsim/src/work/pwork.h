@@ -37,8 +37,8 @@ inline constexpr char kWorkSource[] = "s_functions/primsim_helper";
 // A block's port descriptions, and a number per port: up to a few of them
 // inside the work itself, where a step reads them with the rest of the
 // work rather than from allocations of their own.
-using PPortList = boost::container::small_vector<PPortInfo, 3>;
-using PPortNumbers = boost::container::small_vector<int, 3>;
+using PPortList = boost::container::small_vector<PPortInfo, 2>;
+using PPortNumbers = boost::container::small_vector<int, 2>;
 
 // The wires of the ports, in their order: a port takes one per element, two
 // when complex.
@@ -156,6 +156,13 @@ protected:
     PWorkRateInfo mRate;
 
 public:
+    // Cleared by the output callback when the block writes no stimulus.
+    bool stimulusEnabled = true;
+
+private:
+    std::shared_ptr<const RecordTarget> mRecordTarget;
+
+public:
     PPortList inputs;
     PPortList outputs;
     // The first wire of each port.
@@ -165,13 +172,6 @@ public:
     // computes to the port's binary point (none when empty or 0); a
     // negative one rounds down.
     PPortNumbers outputShifts;
-    // Cleared by the output callback when the block writes no stimulus.
-    bool stimulusEnabled = true;
-
-private:
-    std::shared_ptr<const RecordTarget> mRecordTarget;
-
-public:
     std::unique_ptr<PDialogDataTypeInfo> dialogType;
 };
 

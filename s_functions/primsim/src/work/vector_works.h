@@ -40,10 +40,10 @@ public:
     int elementCount() const { return mElementCount; }
 
 protected:
-    std::vector<std::unique_ptr<DelegateResource>> mResources;
     std::unique_ptr<ComplexDelegate> mOp;
-    std::unique_ptr<DelegateResource> mExtra;
     int mElementCount;
+    std::vector<std::unique_ptr<DelegateResource>> mResources;
+    std::unique_ptr<DelegateResource> mExtra;
 };
 
 class PVectorMap : public PVectorPrim {
