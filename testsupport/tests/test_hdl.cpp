@@ -91,6 +91,16 @@ TEST(MendNetlist, TurnsConversionsOfBitsIntoAggregates) {
     EXPECT_NE(std::string::npos, mended.find("d <= std_ulogic_vector(wrap_d);")) << mended;
 }
 
+TEST(MendNetlist, TakesTheLowBitsOfAProductUnsigned) {
+    const std::string mended = testsupport::mendNetlist(
+        "  n14_o <= std_logic_vector (resize (signed (n12_o) * signed (n13_o), 48));\n"
+        "  n15_o <= std_logic_vector (resize (signed (n12_o), 60));\n");
+    EXPECT_NE(std::string::npos,
+              mended.find("n14_o <= std_logic_vector (resize (unsigned (n12_o) * unsigned (n13_o), 48));"))
+        << mended;
+    EXPECT_NE(std::string::npos, mended.find("n15_o <= std_logic_vector (resize (signed (n12_o), 60));")) << mended;
+}
+
 #ifdef TESTSUPPORT_GHDL
 // A guard against a bound of 2^7 on a 7-bit vector holds in simulation and
 // reads as "< 0" in the netlist: the test bench passes the design and fails
@@ -126,6 +136,33 @@ TEST(RunGhdlNetlist, RunsTheTestBenchAgainstTheSynthesizedNetlist) {
     EXPECT_EQ(0, fits.status) << fits.output;
     EXPECT_NE(std::string::npos, fits.output.find("all passed")) << fits.output;
     EXPECT_NE(std::string::npos, testsupport::readFile(dir.file("bounded_netlist.vhd")).find("entity bounded is"));
+}
+
+// An unsigned product of 4 by 4 bits into 8, every pair of operands: the
+// netlist keeps the top bit of 15 * 15 = 225 as the design does.
+TEST(RunGhdlNetlist, AFullWidthProductKeepsItsTopBit) {
+    testsupport::TempDir dir;
+    testsupport::writeFile(dir.file("product.vhd"),
+                           "library ieee;\nuse ieee.std_logic_1164.all;\nuse ieee.numeric_std.all;\n"
+                           "entity product is\n  port (a, b : in std_logic_vector(3 downto 0);\n"
+                           "    p : out std_logic_vector(7 downto 0));\nend entity;\n"
+                           "architecture rtl of product is\nbegin\n"
+                           "  p <= std_logic_vector(unsigned(a) * unsigned(b));\nend architecture;\n");
+    testsupport::writeFile(
+        dir.file("product_tb.vhd"),
+        "library ieee;\nuse ieee.std_logic_1164.all;\nuse ieee.numeric_std.all;\n"
+        "entity product_tb is\nend entity;\narchitecture sim of product_tb is\n"
+        "  signal a, b : std_logic_vector(3 downto 0);\n  signal p : std_logic_vector(7 downto 0);\n"
+        "begin\n  dut : entity work.product port map (a => a, b => b, p => p);\n"
+        "  process\n  begin\n    for i in 0 to 15 loop\n      for j in 0 to 15 loop\n"
+        "        a <= std_logic_vector(to_unsigned(i, 4));\n        b <= std_logic_vector(to_unsigned(j, 4));\n"
+        "        wait for 1 ns;\n        assert to_integer(unsigned(p)) = i * j report \"wrong product\" severity "
+        "failure;\n"
+        "      end loop;\n    end loop;\n    report \"all passed\";\n    wait;\n  end process;\nend architecture;\n");
+    const testsupport::CommandResult run = testsupport::runGhdlNetlist(
+        TESTSUPPORT_GHDL, dir.path(), {{"product.vhd"}, "product", {"product_tb.vhd"}, "product_tb"});
+    EXPECT_EQ(0, run.status) << run.output;
+    EXPECT_NE(std::string::npos, run.output.find("all passed")) << run.output;
 }
 
 // A constant table whose non-zero entries lie at addresses 0 to 15, read at

@@ -20,6 +20,7 @@
 #include "float_support.h"
 #include "hdl_support.h"
 #include "unitcore/boundary.h"
+#include "unitcore/device.h"
 #include "unitcore/entity.h"
 #include "unitcore/signalops.h"
 #include "unitcore/units.h"
@@ -317,7 +318,8 @@ TEST(Hdl, MemoryBlockRomReadsItsWordsAndMapsOntoAMemory) {
 // global enable, stalled in about one cycle of four; specials, subnormals,
 // near operands and ties (of the sum or of the product) from the sampler.
 // With the host's underflow a product in four is one at the bottom edge of
-// the normal range, of either sign.
+// the normal range, of either sign. On a device family with hard
+// single-precision blocks the single operation is one such block.
 struct FloatCore {
     bool multiply;
     IeeeFormat format;
@@ -325,6 +327,7 @@ struct FloatCore {
     bool tiesToEven;
     double clockMHz;
     bool hostUnderflow = false;
+    const char* family = nullptr;
 };
 
 void floatCore(const FloatCore& c) {
@@ -332,12 +335,13 @@ void floatCore(const FloatCore& c) {
     const std::string name = c.multiply ? "fp_multiplier" : "fp_adder";
     SCOPED_TRACE(name + " (" + std::to_string(f.wE) + ", " + std::to_string(f.wF) + ") subnormals " +
                  std::to_string(c.subnormals) + " at " + std::to_string(c.clockMHz) + " MHz" +
-                 (c.hostUnderflow ? ", the host's underflow" : ""));
+                 (c.hostUnderflow ? ", the host's underflow" : "") + (c.family ? std::string(", ") + c.family : ""));
     TempDir dir;
     CModelOptions options(true);
     options.clockMHz = c.clockMHz;
     options.subnormals = c.subnormals;
     options.hostUnderflow = c.hostUnderflow;
+    if (c.family) options.setDevice(DeviceFactory::GetDevice(c.family, "", "", "", true));
     const FloatingPoint* type = FloatingPoint::get(f.wE, f.wF);
     CSynthSingleEntity entity(&options, name, {{"x", type}, {"y", type}}, {{"r", type}}, false);
     CNativeUnit* unit = nullptr;
@@ -396,6 +400,7 @@ void floatCore(const FloatCore& c) {
 TEST(Hdl, FloatAddersMatchTheEvaluatorWhileStalled) {
     floatCore({false, IeeeFormat{8, 23}, false, true, 400});
     floatCore({false, IeeeFormat{5, 10}, true, false, 400});
+    floatCore({false, IeeeFormat{8, 23}, false, true, 400, false, "Quorin 10"});
 }
 
 // The multiplier's product normalised by its one possible leading zero
@@ -404,7 +409,8 @@ TEST(Hdl, FloatMultipliersMatchTheEvaluatorWhileStalled) {
     for (const FloatCore& c :
          {FloatCore{true, IeeeFormat{8, 23}, false, true, 200}, FloatCore{true, IeeeFormat{11, 52}, false, false, 400},
           FloatCore{true, IeeeFormat{5, 10}, true, true, 100},
-          FloatCore{true, IeeeFormat{8, 23}, false, true, 200, true}})
+          FloatCore{true, IeeeFormat{8, 23}, false, true, 200, true},
+          FloatCore{true, IeeeFormat{8, 23}, false, true, 200, false, "Quorin 10"}})
         floatCore(c);
 }
 
