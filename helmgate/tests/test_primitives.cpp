@@ -253,6 +253,85 @@ TEST_F(PrimitiveTest, FixedPointRootsOfSignedInputsGenerate) {
     for (const Datapath& d : rows) expectGeneratesAsSimulated(d);
 }
 
+// A fixed-point function given an output type. The hardware computes in
+// the inherited type (the input's; for sin(pi x) two integer bits and the
+// input's fraction bits); an output type of those fraction bits generates
+// where every result is the same in it, saturated ones included. A square
+// root may take another width or signedness where no root exceeds either
+// largest value: in 8 bits with 6 fraction bits the largest root,
+// sqrt(127/64), is 90.2 units; with 7 it is 127.499, which the simulation
+// rounds onto 9 significant bits (127.5) and then to 128, beyond the signed
+// 127. 1/sqrt 0 saturates, so a reciprocal root's output keeps the largest
+// value, 127 units in sfix8_En4 and ufix7_En4. The stimuli's results lie
+// clear of the rounding boundaries (exact ones, but for the largest input).
+TEST_F(PrimitiveTest, FixedPointFunctionsGivenTypesThatHoldTheirResultsGenerate) {
+    const Source narrow{"OutType='sfix8_En6'", "Stored=[127 -128 0 1 4 9 -1 16 25 36 49 64 81 121]"};
+    const Source unsignedNarrow{"OutType='ufix8_En4'", "Stored=[255 0 16 64 144 1 4 36 100 196 225 9 25 49]"};
+    const Source small{"OutType='sfix8_En4'", "Stored=[1 4 16 64 0 -16 -128 127 4 1 0 16 64 -1]"};
+    const Source squares{"OutType='sfix16_En8'", "Stored=[64 256 1024 16 4 1 -256 0 16384 -32768 4096 -4 9 576]"};
+    const Source word{"OutType='sfix16_En8'", "Stored=[64 256 1024 16 4 1 -256 0 16384 -32768 2048 -4 32767 512]"};
+    const Source angle{"OutType='sfix12_En8'", "Stored=[0 128 256 384 -128 -256 512 -512 -384 640 768 -640 896 -896]"};
+    const auto typed = [](const char* kind, const char* type) { return dut("P", kind, 1, 1, "0", type, "[]"); };
+    const Datapath rows[] = {
+        single("square root into ufix8_En6", {narrow}, 1, typed("Sqrt", "'ufix8_En6'")),
+        single("square root into sfix8_En4", {unsignedNarrow}, 1, typed("Sqrt", "'sfix8_En4'")),
+        single("square root into sfix24_En8", {squares}, 1, typed("Sqrt", "'sfix24_En8'")),
+        single("reciprocal square root into ufix7_En4", {small}, 1, typed("RecipSqrt", "'ufix7_En4'")),
+        single("reciprocal into sfix16_En8", {word}, 1, typed("Reciprocal", "'sfix16_En8'")),
+        single("sin(pi x) into sfix10_En8", {angle}, 1, typed("SinPi", "'sfix10_En8'")),
+        single("cos(pi x) into sfix16_En8", {angle}, 1, typed("CosPi", "'sfix16_En8'")),
+    };
+    for (const Datapath& d : rows) expectGeneratesAsSimulated(d);
+}
+
+// Other output types, and inputs wider than the roots' and the reciprocal's
+// datapaths, are refused by name.
+TEST_F(PrimitiveTest, FixedPointFunctionsTheHardwareCannotComputeAsSimulatedAreRefused) {
+    const Source narrow{"OutType='sfix8_En7'", "Stored=[127 64 16]"};
+    const Source word{"OutType='sfix16_En8'", "Stored=[64 256 576]"};
+    const Source wide{"OutType='sfix33_En20'", "Stored=[64 256 576]"};
+    const auto typed = [](const char* kind, const char* type) { return dut("P", kind, 1, 1, "0", type, "[]"); };
+    const auto inherited = [](const char* kind) { return dut("P", kind, 1, 1, "4", "''", "[]"); };
+    const auto output = [](const char* given, const char* computed, const char* kind, const char* input) {
+        return std::string("top/Control: Block 'top/DUT/P': its output type ") + given +
+               " does not hold what the hardware of a fixed-point " + kind + " block computes from its " + input +
+               " input, in " + computed + ", so the model's hardware is not generated; inherit the output type, or " +
+               "give it " + computed + " and convert the result with a Convert block after it.";
+    };
+    const auto tooWide = [](const char* kind) {
+        return std::string(
+                   "top/Control: Block 'top/DUT/P': its input type sfix33_En20 has 33 bits, more than the "
+                   "32 bits the hardware of a fixed-point ") +
+               kind +
+               " block takes, so the model's hardware is not generated; convert the input to 32 bits or "
+               "fewer before it.";
+    };
+    struct Row {
+        Datapath datapath;
+        std::string error;
+    };
+    const Row rows[] = {
+        {single("a root of other fraction bits", {word}, 1, typed("Sqrt", "'sfix16_En14'")),
+         output("sfix16_En14", "sfix16_En8", "Sqrt", "sfix16_En8")},
+        {single("roots beyond the signed range", {narrow}, 1, typed("Sqrt", "'ufix8_En7'")),
+         output("ufix8_En7", "sfix8_En7", "Sqrt", "sfix8_En7")},
+        {single("a reciprocal root of the other signedness", {word}, 1, typed("RecipSqrt", "'ufix16_En8'")),
+         output("ufix16_En8", "sfix16_En8", "RecipSqrt", "sfix16_En8")},
+        {single("a reciprocal root into a wider type", {word}, 1, typed("RecipSqrt", "'sfix24_En8'")),
+         output("sfix24_En8", "sfix16_En8", "RecipSqrt", "sfix16_En8")},
+        {single("a signed reciprocal into an unsigned type", {word}, 1, typed("Reciprocal", "'ufix16_En8'")),
+         output("ufix16_En8", "sfix16_En8", "Reciprocal", "sfix16_En8")},
+        {single("sin(pi x) into an unsigned type", {word}, 1, typed("SinPi", "'ufix10_En8'")),
+         output("ufix10_En8", "sfix10_En8", "SinPi", "sfix16_En8")},
+        {single("cos(pi x) of other fraction bits", {word}, 1, typed("CosPi", "'sfix12_En10'")),
+         output("sfix12_En10", "sfix10_En8", "CosPi", "sfix16_En8")},
+        {single("a wide square root", {wide}, 1, inherited("Sqrt")), tooWide("Sqrt")},
+        {single("a wide reciprocal square root", {wide}, 1, inherited("RecipSqrt")), tooWide("RecipSqrt")},
+        {single("a wide reciprocal", {wide}, 1, inherited("Reciprocal")), tooWide("Reciprocal")},
+    };
+    for (const Row& r : rows) EXPECT_EQ(refusal(r.datapath), r.error) << r.datapath.what;
+}
+
 // Floats at the edges of their range. Without subnormals single and double
 // round as the host does, onto the subnormal grid, before the simulation
 // flushes a subnormal result: a product or quotient within half a
