@@ -102,6 +102,17 @@ TEST(MendNetlist, TakesTheLowBitsOfAProductUnsigned) {
 }
 
 #ifdef TESTSUPPORT_GHDL
+// A test bench "<entity>_tb": the signals declared, the entity mapped onto
+// them by `ports`, and one process running `body`, which reports "all
+// passed" after it.
+std::string testBench(const std::string& entity, const std::string& signals, const std::string& ports,
+                      const std::string& body) {
+    return "library ieee;\nuse ieee.std_logic_1164.all;\nuse ieee.numeric_std.all;\nentity " + entity +
+           "_tb is\nend entity;\narchitecture sim of " + entity + "_tb is\n" + signals + "begin\n  dut : entity work." +
+           entity + " port map (" + ports + ");\n  process\n  begin\n" + body +
+           "    report \"all passed\";\n    wait;\n  end process;\nend architecture;\n";
+}
+
 // A guard against a bound of 2^7 on a 7-bit vector holds in simulation and
 // reads as "< 0" in the netlist: the test bench passes the design and fails
 // its netlist. (The one-bit output port needs the netlist mended.)
@@ -117,13 +128,11 @@ TEST(RunGhdlNetlist, RunsTheTestBenchAgainstTheSynthesizedNetlist) {
     };
     testsupport::writeFile(
         dir.file("bounded_tb.vhd"),
-        "library ieee;\nuse ieee.std_logic_1164.all;\nuse ieee.numeric_std.all;\n"
-        "entity bounded_tb is\nend entity;\narchitecture sim of bounded_tb is\n"
-        "  signal a : std_logic_vector(6 downto 0);\n  signal q : std_logic_vector(0 downto 0);\n"
-        "begin\n  dut : entity work.bounded port map (a => a, q => q);\n"
-        "  process\n  begin\n    for k in 0 to 127 loop\n      a <= std_logic_vector(to_unsigned(k, 7));\n"
-        "      wait for 1 ns;\n      assert q = \"1\" report \"guard failed\" severity failure;\n"
-        "    end loop;\n    report \"all passed\";\n    wait;\n  end process;\nend architecture;\n");
+        testBench("bounded", "  signal a : std_logic_vector(6 downto 0);\n  signal q : std_logic_vector(0 downto 0);\n",
+                  "a => a, q => q",
+                  "    for k in 0 to 127 loop\n      a <= std_logic_vector(to_unsigned(k, 7));\n"
+                  "      wait for 1 ns;\n      assert q = \"1\" report \"guard failed\" severity failure;\n"
+                  "    end loop;\n"));
     const testsupport::NetlistRun run{{"bounded.vhd"}, "bounded", {"bounded_tb.vhd"}, "bounded_tb"};
 
     testsupport::writeFile(dir.file("bounded.vhd"), design("128"));
@@ -150,15 +159,14 @@ TEST(RunGhdlNetlist, AFullWidthProductKeepsItsTopBit) {
                            "  p <= std_logic_vector(unsigned(a) * unsigned(b));\nend architecture;\n");
     testsupport::writeFile(
         dir.file("product_tb.vhd"),
-        "library ieee;\nuse ieee.std_logic_1164.all;\nuse ieee.numeric_std.all;\n"
-        "entity product_tb is\nend entity;\narchitecture sim of product_tb is\n"
-        "  signal a, b : std_logic_vector(3 downto 0);\n  signal p : std_logic_vector(7 downto 0);\n"
-        "begin\n  dut : entity work.product port map (a => a, b => b, p => p);\n"
-        "  process\n  begin\n    for i in 0 to 15 loop\n      for j in 0 to 15 loop\n"
-        "        a <= std_logic_vector(to_unsigned(i, 4));\n        b <= std_logic_vector(to_unsigned(j, 4));\n"
-        "        wait for 1 ns;\n        assert to_integer(unsigned(p)) = i * j report \"wrong product\" severity "
-        "failure;\n"
-        "      end loop;\n    end loop;\n    report \"all passed\";\n    wait;\n  end process;\nend architecture;\n");
+        testBench(
+            "product", "  signal a, b : std_logic_vector(3 downto 0);\n  signal p : std_logic_vector(7 downto 0);\n",
+            "a => a, b => b, p => p",
+            "    for i in 0 to 15 loop\n      for j in 0 to 15 loop\n"
+            "        a <= std_logic_vector(to_unsigned(i, 4));\n        b <= std_logic_vector(to_unsigned(j, 4));\n"
+            "        wait for 1 ns;\n"
+            "        assert to_integer(unsigned(p)) = i * j report \"wrong product\" severity failure;\n"
+            "      end loop;\n    end loop;\n"));
     const testsupport::CommandResult run = testsupport::runGhdlNetlist(
         TESTSUPPORT_GHDL, dir.path(), {{"product.vhd"}, "product", {"product_tb.vhd"}, "product_tb"});
     EXPECT_EQ(0, run.status) << run.output;
@@ -180,14 +188,13 @@ TEST(RunGhdlNetlist, SmallConstantTablesAreKeptWhereTheVersionSaysSo) {
                            "begin\n  q <= t(to_integer(unsigned(a)));\nend architecture;\n");
     testsupport::writeFile(
         dir.file("table_tb.vhd"),
-        "library ieee;\nuse ieee.std_logic_1164.all;\nuse ieee.numeric_std.all;\n"
-        "entity table_tb is\nend entity;\narchitecture sim of table_tb is\n"
-        "  signal a : std_logic_vector(4 downto 0);\n  signal q : std_logic_vector(1 downto 0);\n"
-        "begin\n  dut : entity work.table port map (a => a, q => q);\n"
-        "  process\n  begin\n    for k in 0 to 31 loop\n      a <= std_logic_vector(to_unsigned(k, 5));\n"
-        "      wait for 1 ns;\n      assert (k = 1 and q = \"01\") or (k = 2 and q = \"10\") or (k > 2 and q = \"00\")"
-        " or (k = 0 and q = \"00\")\n        report \"table differs\" severity failure;\n"
-        "    end loop;\n    report \"all passed\";\n    wait;\n  end process;\nend architecture;\n");
+        testBench("table", "  signal a : std_logic_vector(4 downto 0);\n  signal q : std_logic_vector(1 downto 0);\n",
+                  "a => a, q => q",
+                  "    for k in 0 to 31 loop\n      a <= std_logic_vector(to_unsigned(k, 5));\n"
+                  "      wait for 1 ns;\n"
+                  "      assert (k = 1 and q = \"01\") or (k = 2 and q = \"10\") or (k > 2 and q = \"00\")"
+                  " or (k = 0 and q = \"00\")\n        report \"table differs\" severity failure;\n"
+                  "    end loop;\n"));
     const testsupport::CommandResult run = testsupport::runGhdlNetlist(
         TESTSUPPORT_GHDL, dir.path(), {{"table.vhd"}, "table", {"table_tb.vhd"}, "table_tb"});
     EXPECT_EQ(testsupport::ghdlSynthesizesSmallTables(TESTSUPPORT_GHDL),
