@@ -280,6 +280,8 @@ TEST_F(PrimitiveTest, FixedPointFunctionsGivenTypesThatHoldTheirResultsGenerate)
         single("reciprocal into sfix16_En8", {word}, 1, typed("Reciprocal", "'sfix16_En8'")),
         single("sin(pi x) into sfix10_En8", {angle}, 1, typed("SinPi", "'sfix10_En8'")),
         single("cos(pi x) into sfix16_En8", {angle}, 1, typed("CosPi", "'sfix16_En8'")),
+        single("sin and cos of pi x into sfix16_En8", {angle}, 2,
+               dut("P", "SinCosPi", 1, 2, "0", "'sfix16_En8'", "[]")),
     };
     for (const Datapath& d : rows) expectGeneratesAsSimulated(d);
 }
@@ -325,6 +327,9 @@ TEST_F(PrimitiveTest, FixedPointFunctionsTheHardwareCannotComputeAsSimulatedAreR
          output("ufix10_En8", "sfix10_En8", "SinPi", "sfix16_En8")},
         {single("cos(pi x) of other fraction bits", {word}, 1, typed("CosPi", "'sfix12_En10'")),
          output("sfix12_En10", "sfix10_En8", "CosPi", "sfix16_En8")},
+        {single("sin and cos of pi x into an unsigned type", {word}, 2,
+                dut("P", "SinCosPi", 1, 2, "0", "'ufix16_En8'", "[]")),
+         output("ufix16_En8", "sfix10_En8", "SinCosPi", "sfix16_En8")},
         {single("a wide square root", {wide}, 1, inherited("Sqrt")), tooWide("Sqrt")},
         {single("a wide reciprocal square root", {wide}, 1, inherited("RecipSqrt")), tooWide("RecipSqrt")},
         {single("a wide reciprocal", {wide}, 1, inherited("Reciprocal")), tooWide("Reciprocal")},
