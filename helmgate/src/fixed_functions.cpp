@@ -80,6 +80,14 @@ std::optional<FixedFunctionRefusal> fixedFunctionRefusal(const TBlock& block,
                                      {"width", std::to_string(in.width)},
                                      {"limit", std::to_string(kWidestInput)},
                                      {"primitive", primitive}}};
+    // sin and cos of pi x take the argument's fraction from the word's bits.
+    if (isPiFunction(kind) && in.fraction > in.width)
+        return FixedFunctionRefusal{"FIXED_FUNCTION_FRACTION_TOO_WIDE",
+                                    {{"block", block.getPath()},
+                                     {"input", names[0][0]},
+                                     {"width", std::to_string(in.width)},
+                                     {"fraction", std::to_string(in.fraction)},
+                                     {"primitive", primitive}}};
     // sin and cos of pi x in two integer bits.
     const FixedType kit = isPiFunction(kind) ? FixedType{true, in.fraction + 2, in.fraction} : in;
     for (std::size_t j = 0; j < prim->outputs().size() && j < names[1].size(); ++j) {

@@ -286,12 +286,14 @@ TEST_F(PrimitiveTest, FixedPointFunctionsGivenTypesThatHoldTheirResultsGenerate)
     for (const Datapath& d : rows) expectGeneratesAsSimulated(d);
 }
 
-// Other output types, and inputs wider than the roots' and the reciprocal's
-// datapaths, are refused by name.
+// Other output types, inputs wider than the roots' and the reciprocal's
+// datapaths and inputs of sin(pi x) with more fraction bits than bits are
+// refused by name.
 TEST_F(PrimitiveTest, FixedPointFunctionsTheHardwareCannotComputeAsSimulatedAreRefused) {
     const Source narrow{"OutType='sfix8_En7'", "Stored=[127 64 16]"};
     const Source word{"OutType='sfix16_En8'", "Stored=[64 256 576]"};
     const Source wide{"OutType='sfix33_En20'", "Stored=[64 256 576]"};
+    const Source fine{"OutType='sfix8_En10'", "Stored=[64 -128 127]"};
     const auto typed = [](const char* kind, const char* type) { return dut("P", kind, 1, 1, "0", type, "[]"); };
     const auto inherited = [](const char* kind) { return dut("P", kind, 1, 1, "4", "''", "[]"); };
     const auto output = [](const char* given, const char* computed, const char* kind, const char* input) {
@@ -330,6 +332,10 @@ TEST_F(PrimitiveTest, FixedPointFunctionsTheHardwareCannotComputeAsSimulatedAreR
         {single("sin and cos of pi x into an unsigned type", {word}, 2,
                 dut("P", "SinCosPi", 1, 2, "0", "'ufix16_En8'", "[]")),
          output("ufix16_En8", "sfix10_En8", "SinCosPi", "sfix16_En8")},
+        {single("sin(pi x) of more fraction bits than bits", {fine}, 1, inherited("SinPi")),
+         "top/Control: Block 'top/DUT/P': its input type sfix8_En10 has 10 fraction bits in 8 bits; the hardware of "
+         "a fixed-point SinPi block takes no more fraction bits than bits, so the model's hardware is not "
+         "generated; convert the input to such a type before it."},
         {single("a wide square root", {wide}, 1, inherited("Sqrt")), tooWide("Sqrt")},
         {single("a wide reciprocal square root", {wide}, 1, inherited("RecipSqrt")), tooWide("RecipSqrt")},
         {single("a wide reciprocal", {wide}, 1, inherited("Reciprocal")), tooWide("Reciprocal")},

@@ -197,6 +197,10 @@ const std::vector<MessageTemplate> kTable = {
      "Block '%block%': its input type %input% has %width% bits, more than the %limit% bits the hardware of a "
      "fixed-point %primitive% block takes, so the model's hardware is not generated; convert the input to %limit% "
      "bits or fewer before it."},
+    {"FIXED_FUNCTION_FRACTION_TOO_WIDE",
+     "Block '%block%': its input type %input% has %fraction% fraction bits in %width% bits; the hardware of a "
+     "fixed-point %primitive% block takes no more fraction bits than bits, so the model's hardware is not "
+     "generated; convert the input to such a type before it."},
     {"RESSHARE_FOLDER_USED",
      "Block '%block_path%': folding in the channel block cannot be used while hardware is generated."},
     {"PACKETBEGIN_IN_NONFOLDING_CONTEXT",
