@@ -328,6 +328,7 @@ struct FloatCore {
     double clockMHz;
     bool hostUnderflow = false;
     const char* family = nullptr;
+    int cycles = 400;
 };
 
 void floatCore(const FloatCore& c) {
@@ -364,7 +365,7 @@ void floatCore(const FloatCore& c) {
     IeeeSampler sampler(f, 17);
     std::mt19937 random(3);
     Mpz a, b;
-    const int cycles = 400;
+    const int cycles = c.cycles;
     uctest::generateAndRecord(entity, dir.path(), cycles, [&](int n) {
         if (c.hostUnderflow && n % 4 == 1) {
             // (1 - 2^-(wF + 1) + k 2^-(wF + 1)) times the smallest normal,
@@ -400,7 +401,6 @@ void floatCore(const FloatCore& c) {
 TEST(Hdl, FloatAddersMatchTheEvaluatorWhileStalled) {
     floatCore({false, IeeeFormat{8, 23}, false, true, 400});
     floatCore({false, IeeeFormat{5, 10}, true, false, 400});
-    floatCore({false, IeeeFormat{8, 23}, false, true, 400, false, "Quorin 10"});
 }
 
 // The multiplier's product normalised by its one possible leading zero
@@ -409,9 +409,15 @@ TEST(Hdl, FloatMultipliersMatchTheEvaluatorWhileStalled) {
     for (const FloatCore& c :
          {FloatCore{true, IeeeFormat{8, 23}, false, true, 200}, FloatCore{true, IeeeFormat{11, 52}, false, false, 400},
           FloatCore{true, IeeeFormat{5, 10}, true, true, 100},
-          FloatCore{true, IeeeFormat{8, 23}, false, true, 200, true},
-          FloatCore{true, IeeeFormat{8, 23}, false, true, 200, false, "Quorin 10"}})
+          FloatCore{true, IeeeFormat{8, 23}, false, true, 200, true}})
         floatCore(c);
+}
+
+// The single operations of a device family with hard single-precision
+// blocks, over fewer cycles: their netlists take long to simulate.
+TEST(Hdl, HardSingleBlocksMatchTheEvaluatorWhileStalled) {
+    for (bool multiply : {false, true})
+        floatCore({multiply, IeeeFormat{8, 23}, false, true, multiply ? 200.0 : 400.0, false, "Quorin 10", 100});
 }
 
 // p(x) = ((a3 x + a2) x + a1) x + a0 by Horner's rule, each step a fused
