@@ -33,8 +33,9 @@ bool isRootOrReciprocal(PRIM_TYPE type) { return type == P_SQRT || type == P_REC
 // most) lies in `out` too, of the same fraction bits f: the exact root of
 // the largest stored integer X, sqrt(X 2^-f) 2^f, is at most the smaller of
 // the two largest values M, that is X 2^f <= M^2. The simulation rounds
-// the root onto a float of the word's fraction bits before the output's
-// grid; M is on both grids, so a root at most M stays so.
+// the root onto a float of as many fraction bits as the wider word has bits
+// before the output's grid; M is on both grids, so a root at most M stays
+// so.
 bool rootsFit(const FixedType& kit, const FixedType& out) {
     const Wide largest = (Wide{1} << kit.magnitudeBits()) - 1;
     const Wide m = out.magnitudeBits() < kit.magnitudeBits() ? (Wide{1} << out.magnitudeBits()) - 1 : largest;
