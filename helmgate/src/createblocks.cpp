@@ -4,6 +4,7 @@
 
 #include "check.h"
 #include "factory.h"
+#include "fixed_functions.h"
 
 #include <sfuncbase/blocks.h>
 #include <sfuncbase/control.h>
@@ -20,6 +21,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -448,6 +450,10 @@ void RowWalk::typePorts(TBlock& block, std::size_t r) {
         }
     }
     refuseOtherFloatOutput(block, typeNames);
+    // Refused while nothing is written yet, when a Device subsystem holds it.
+    if (!mControl.hardwareGeneration()) return;
+    if (const std::optional<FixedFunctionRefusal> refusal = fixedFunctionRefusal(block, typeNames))
+        mDeferred.push_back({false, refusal->key, refusal->params, block.getPath()});
 }
 
 // An operation's float result (its one output) typed with another float

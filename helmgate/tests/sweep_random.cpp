@@ -38,7 +38,11 @@ struct Value {
 
 class Builder {
 public:
-    Builder(std::uint64_t seed, bool stress) : mRandom(seed), mStress(stress), mEdgeDraws(static_cast<int>(seed % 3)) {
+    Builder(std::uint64_t seed, bool stress)
+        : mRandom(seed),
+          mStress(stress),
+          mEdgeDraws(static_cast<int>(seed % 3)),
+          mFunctionDraws(static_cast<int>(seed % 6)) {
         mType = kBoundaryTypes[draw(std::size(kBoundaryTypes))];
         mFloat = numType(mType).isFloat();
         mVectorWidth = 2 + static_cast<int>(draw(3));
@@ -534,12 +538,16 @@ private:
     }
 
     // A fixed-point function of a signed scalar, its negative values
-    // included, with its inherited type: Sqrt, RecipSqrt, Reciprocal, SinPi
-    // or CosPi. Its argument is a value converted into a signed type of 9,
-    // 12 or 20 bits (a table, multipartite tables, a table and a product
-    // in hardware), a quarter of them negated after, so that the functions
-    // read negative values of unsigned sources too. The result goes out
-    // within its hardware's accuracy (the tables rounded to nearest, the
+    // included: Sqrt, RecipSqrt, Reciprocal, SinPi or CosPi. Its argument is
+    // a value converted into a signed type of 9, 12 or 20 bits (a table,
+    // multipartite tables, a table and a product in hardware), a quarter of
+    // them negated after, so that the functions read negative values of
+    // unsigned sources too. Its type is inherited, but every third square
+    // root and function of pi x takes an explicit type of the same fraction
+    // bits 4 bits wider, which holds every result the inherited type holds
+    // (for every other such root an unsigned one); the draws are counted
+    // from the seed, so that the random draws of the models stay the same. The result goes
+    // out within its hardware's accuracy (the tables rounded to nearest, the
     // wider datapaths within 1 or 2 units, the simulation rounding twice),
     // and no block reads it.
     void function() {
@@ -551,9 +559,17 @@ private:
         const char* const kinds[] = {"Sqrt", "RecipSqrt", "Reciprocal", "SinPi", "CosPi"};
         const std::string kind = kinds[draw(std::size(kinds))];
         const Value v = mValues[x];
-        const int bits = numType(v.type).bits;
+        const NumType t = numType(v.type);
+        const int bits = t.bits;
         read(x, add(kind, 1, 1), 1);
-        mValues.emplace_back(End{mModel.design.blocks.back().name, 1}, false, v.type, 1);
+        std::string type = v.type;
+        const int count = kind != "RecipSqrt" && kind != "Reciprocal" ? mFunctionDraws++ : 1;
+        if (count % 3 == 0) {
+            const bool unsignedRoot = kind == "Sqrt" && count % 6 == 3;
+            typed(type =
+                      (unsignedRoot ? "ufix" : "sfix") + std::to_string(bits + 4) + "_En" + std::to_string(t.fraction));
+        }
+        mValues.emplace_back(End{mModel.design.blocks.back().name, 1}, false, type, 1);
         mValues.back().ulps = kind.compare(0, 3, "Sin") == 0 || kind.compare(0, 3, "Cos") == 0 ? 2
                               : bits <= 11                                                     ? 1
                               : bits <= 16                                                     ? 2
@@ -642,7 +658,8 @@ private:
 
     std::mt19937_64 mRandom;
     bool mStress;
-    int mEdgeDraws;  // which edge the next float stress draw takes
+    int mEdgeDraws;      // which edge the next float stress draw takes
+    int mFunctionDraws;  // the square roots and functions of pi x drawn, counted from a start the seed gives
     std::string mType;
     bool mFloat = false;
     int mVectorWidth = 2;

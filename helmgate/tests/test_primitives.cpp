@@ -199,6 +199,13 @@ Datapath single(const char* what, const std::vector<Source>& inputs, int outputs
     return d;
 }
 
+// A function P of one input, into the type given (a quoted type name) or
+// its inherited type.
+Datapath unary(const char* what, const Source& input, const char* kind, const char* type = nullptr) {
+    return single(what, {input}, 1,
+                  type ? dut("P", kind, 1, 1, "0", type, "[]") : dut("P", kind, 1, 1, "4", "''", "[]"));
+}
+
 const Source kFixedVector{"OutType='sfix16_En8' Dims=[4]",
                           "Stored=[256 512 768 1024; -256 129 1023 -65; 25600 25600 -32768 32767; 3 -3 170 -171]"};
 
@@ -245,12 +252,99 @@ TEST_F(PrimitiveTest, FixedPointRootsOfSignedInputsGenerate) {
     const Source narrow{"OutType='sfix8_En4'", "Stored=[-16 36 -16 36 -1 100 -128 127 0 -50 64 16 4 1]"};
     const Source wide{"OutType='sfix20_En10'", "Stored=[-5 4 16 -524288 1024 262144 0 -1 4096 1]"};
     const Datapath rows[] = {
-        single("square root into ufix8_En4", {narrow}, 1, dut("P", "Sqrt", 1, 1, "0", "'ufix8_En4'", "[]")),
-        single("square root", {narrow}, 1, dut("P", "Sqrt", 1, 1, "4", "''", "[]")),
-        single("reciprocal square root", {narrow}, 1, dut("P", "RecipSqrt", 1, 1, "4", "''", "[]")),
-        single("square root of a normalised input", {wide}, 1, dut("P", "Sqrt", 1, 1, "4", "''", "[]")),
+        unary("square root into ufix8_En4", narrow, "Sqrt", "'ufix8_En4'"),
+        unary("square root", narrow, "Sqrt"),
+        unary("reciprocal square root", narrow, "RecipSqrt"),
+        unary("square root of a normalised input", wide, "Sqrt"),
     };
     for (const Datapath& d : rows) expectGeneratesAsSimulated(d);
+}
+
+// A fixed-point function given an output type. The hardware computes in
+// the inherited type (the input's; for sin(pi x) two integer bits and the
+// input's fraction bits); an output type of those fraction bits generates
+// where every result is the same in it, saturated ones included. A square
+// root may take another width or signedness where no root exceeds either
+// largest value: in 8 bits with 6 fraction bits the largest root,
+// sqrt(127/64), is 90.2 units; with 7 it is 127.499, which the simulation
+// rounds onto 9 significant bits (127.5) and then to 128, beyond the signed
+// 127. 1/sqrt 0 saturates, so a reciprocal root's output keeps the largest
+// value, 127 units in sfix8_En4 and ufix7_En4. The stimuli's results lie
+// clear of the rounding boundaries (exact ones, but for the largest input).
+TEST_F(PrimitiveTest, FixedPointFunctionsGivenTypesThatHoldTheirResultsGenerate) {
+    const Source narrow{"OutType='sfix8_En6'", "Stored=[127 -128 0 1 4 9 -1 16 25 36 49 64 81 121]"};
+    const Source unsignedNarrow{"OutType='ufix8_En4'", "Stored=[255 0 16 64 144 1 4 36 100 196 225 9 25 49]"};
+    const Source small{"OutType='sfix8_En4'", "Stored=[1 4 16 64 0 -16 -128 127 4 1 0 16 64 -1]"};
+    const Source squares{"OutType='sfix16_En8'", "Stored=[64 256 1024 16 4 1 -256 0 16384 -32768 4096 -4 9 576]"};
+    const Source word{"OutType='sfix16_En8'", "Stored=[64 256 1024 16 4 1 -256 0 16384 -32768 2048 -4 32767 512]"};
+    const Source angle{"OutType='sfix12_En8'", "Stored=[0 128 256 384 -128 -256 512 -512 -384 640 768 -640 896 -896]"};
+    const Datapath rows[] = {
+        unary("square root into ufix8_En6", narrow, "Sqrt", "'ufix8_En6'"),
+        unary("square root into sfix8_En4", unsignedNarrow, "Sqrt", "'sfix8_En4'"),
+        unary("square root into sfix24_En8", squares, "Sqrt", "'sfix24_En8'"),
+        unary("reciprocal square root into ufix7_En4", small, "RecipSqrt", "'ufix7_En4'"),
+        unary("reciprocal into sfix16_En8", word, "Reciprocal", "'sfix16_En8'"),
+        unary("sin(pi x) into sfix10_En8", angle, "SinPi", "'sfix10_En8'"),
+        unary("cos(pi x) into sfix16_En8", angle, "CosPi", "'sfix16_En8'"),
+        single("sin and cos of pi x into sfix16_En8", {angle}, 2,
+               dut("P", "SinCosPi", 1, 2, "0", "'sfix16_En8'", "[]")),
+    };
+    for (const Datapath& d : rows) expectGeneratesAsSimulated(d);
+}
+
+// Other output types, inputs wider than the roots' and the reciprocal's
+// datapaths and inputs of sin(pi x) with more fraction bits than bits are
+// refused by name.
+TEST_F(PrimitiveTest, FixedPointFunctionsTheHardwareCannotComputeAsSimulatedAreRefused) {
+    const Source narrow{"OutType='sfix8_En7'", "Stored=[127 64 16]"};
+    const Source word{"OutType='sfix16_En8'", "Stored=[64 256 576]"};
+    const Source wide{"OutType='sfix33_En20'", "Stored=[64 256 576]"};
+    const Source fine{"OutType='sfix8_En10'", "Stored=[64 -128 127]"};
+    const auto output = [](const char* given, const char* computed, const char* kind, const char* input) {
+        return std::string("top/Control: Block 'top/DUT/P': its output type ") + given +
+               " does not hold what the hardware of a fixed-point " + kind + " block computes from its " + input +
+               " input, in " + computed + ", so the model's hardware is not generated; inherit the output type, or " +
+               "give it " + computed + " and convert the result with a Convert block after it.";
+    };
+    const auto tooWide = [](const char* kind) {
+        return std::string(
+                   "top/Control: Block 'top/DUT/P': its input type sfix33_En20 has 33 bits, more than the "
+                   "32 bits the hardware of a fixed-point ") +
+               kind +
+               " block takes, so the model's hardware is not generated; convert the input to 32 bits or "
+               "fewer before it.";
+    };
+    struct Row {
+        Datapath datapath;
+        std::string error;
+    };
+    const Row rows[] = {
+        {unary("a root of other fraction bits", word, "Sqrt", "'sfix16_En14'"),
+         output("sfix16_En14", "sfix16_En8", "Sqrt", "sfix16_En8")},
+        {unary("roots beyond the signed range", narrow, "Sqrt", "'ufix8_En7'"),
+         output("ufix8_En7", "sfix8_En7", "Sqrt", "sfix8_En7")},
+        {unary("a reciprocal root of the other signedness", word, "RecipSqrt", "'ufix16_En8'"),
+         output("ufix16_En8", "sfix16_En8", "RecipSqrt", "sfix16_En8")},
+        {unary("a reciprocal root into a wider type", word, "RecipSqrt", "'sfix24_En8'"),
+         output("sfix24_En8", "sfix16_En8", "RecipSqrt", "sfix16_En8")},
+        {unary("a signed reciprocal into an unsigned type", word, "Reciprocal", "'ufix16_En8'"),
+         output("ufix16_En8", "sfix16_En8", "Reciprocal", "sfix16_En8")},
+        {unary("sin(pi x) into an unsigned type", word, "SinPi", "'ufix10_En8'"),
+         output("ufix10_En8", "sfix10_En8", "SinPi", "sfix16_En8")},
+        {unary("cos(pi x) of other fraction bits", word, "CosPi", "'sfix12_En10'"),
+         output("sfix12_En10", "sfix10_En8", "CosPi", "sfix16_En8")},
+        {single("sin and cos of pi x into an unsigned type", {word}, 2,
+                dut("P", "SinCosPi", 1, 2, "0", "'ufix16_En8'", "[]")),
+         output("ufix16_En8", "sfix10_En8", "SinCosPi", "sfix16_En8")},
+        {unary("sin(pi x) of more fraction bits than bits", fine, "SinPi"),
+         "top/Control: Block 'top/DUT/P': its input type sfix8_En10 has 10 fraction bits in 8 bits; the hardware of "
+         "a fixed-point SinPi block takes no more fraction bits than bits, so the model's hardware is not "
+         "generated; convert the input to such a type before it."},
+        {unary("a wide square root", wide, "Sqrt"), tooWide("Sqrt")},
+        {unary("a wide reciprocal square root", wide, "RecipSqrt"), tooWide("RecipSqrt")},
+        {unary("a wide reciprocal", wide, "Reciprocal"), tooWide("Reciprocal")},
+    };
+    for (const Row& r : rows) EXPECT_EQ(refusal(r.datapath), r.error) << r.datapath.what;
 }
 
 // Floats at the edges of their range. Without subnormals single and double

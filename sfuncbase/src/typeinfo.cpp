@@ -123,6 +123,11 @@ std::string setWideTypeName(bool isSigned, int width, int fractionBits) {
     return std::string(isSigned ? "wsfix" : "wufix") + std::to_string(width) + fixedSuffix(fractionBits);
 }
 
+std::string fixedTypeName(bool isSigned, int width, int fractionBits) {
+    if (width > 128) return setWideTypeName(isSigned, width, fractionBits);
+    return std::string(isSigned ? "sfix" : "ufix") + std::to_string(width) + fixedSuffix(fractionBits);
+}
+
 bool getWideTypeInfo(const std::string& name, bool* isSigned, int* width, int* fractionBits) {
     std::string body;
     const bool s = startsWith(name, "wsfix", body);

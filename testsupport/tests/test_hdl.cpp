@@ -91,7 +91,28 @@ TEST(MendNetlist, TurnsConversionsOfBitsIntoAggregates) {
     EXPECT_NE(std::string::npos, mended.find("d <= std_ulogic_vector(wrap_d);")) << mended;
 }
 
+TEST(MendNetlist, TakesTheLowBitsOfAProductUnsigned) {
+    const std::string mended = testsupport::mendNetlist(
+        "  n14_o <= std_logic_vector (resize (signed (n12_o) * signed (n13_o), 48));\n"
+        "  n15_o <= std_logic_vector (resize (signed (n12_o), 60));\n");
+    EXPECT_NE(std::string::npos,
+              mended.find("n14_o <= std_logic_vector (resize (unsigned (n12_o) * unsigned (n13_o), 48));"))
+        << mended;
+    EXPECT_NE(std::string::npos, mended.find("n15_o <= std_logic_vector (resize (signed (n12_o), 60));")) << mended;
+}
+
 #ifdef TESTSUPPORT_GHDL
+// A test bench "<entity>_tb": the signals declared, the entity mapped onto
+// them by `ports`, and one process running `body`, which reports "all
+// passed" after it.
+std::string testBench(const std::string& entity, const std::string& signals, const std::string& ports,
+                      const std::string& body) {
+    return "library ieee;\nuse ieee.std_logic_1164.all;\nuse ieee.numeric_std.all;\nentity " + entity +
+           "_tb is\nend entity;\narchitecture sim of " + entity + "_tb is\n" + signals + "begin\n  dut : entity work." +
+           entity + " port map (" + ports + ");\n  process\n  begin\n" + body +
+           "    report \"all passed\";\n    wait;\n  end process;\nend architecture;\n";
+}
+
 // A guard against a bound of 2^7 on a 7-bit vector holds in simulation and
 // reads as "< 0" in the netlist: the test bench passes the design and fails
 // its netlist. (The one-bit output port needs the netlist mended.)
@@ -107,13 +128,11 @@ TEST(RunGhdlNetlist, RunsTheTestBenchAgainstTheSynthesizedNetlist) {
     };
     testsupport::writeFile(
         dir.file("bounded_tb.vhd"),
-        "library ieee;\nuse ieee.std_logic_1164.all;\nuse ieee.numeric_std.all;\n"
-        "entity bounded_tb is\nend entity;\narchitecture sim of bounded_tb is\n"
-        "  signal a : std_logic_vector(6 downto 0);\n  signal q : std_logic_vector(0 downto 0);\n"
-        "begin\n  dut : entity work.bounded port map (a => a, q => q);\n"
-        "  process\n  begin\n    for k in 0 to 127 loop\n      a <= std_logic_vector(to_unsigned(k, 7));\n"
-        "      wait for 1 ns;\n      assert q = \"1\" report \"guard failed\" severity failure;\n"
-        "    end loop;\n    report \"all passed\";\n    wait;\n  end process;\nend architecture;\n");
+        testBench("bounded", "  signal a : std_logic_vector(6 downto 0);\n  signal q : std_logic_vector(0 downto 0);\n",
+                  "a => a, q => q",
+                  "    for k in 0 to 127 loop\n      a <= std_logic_vector(to_unsigned(k, 7));\n"
+                  "      wait for 1 ns;\n      assert q = \"1\" report \"guard failed\" severity failure;\n"
+                  "    end loop;\n"));
     const testsupport::NetlistRun run{{"bounded.vhd"}, "bounded", {"bounded_tb.vhd"}, "bounded_tb"};
 
     testsupport::writeFile(dir.file("bounded.vhd"), design("128"));
@@ -126,6 +145,32 @@ TEST(RunGhdlNetlist, RunsTheTestBenchAgainstTheSynthesizedNetlist) {
     EXPECT_EQ(0, fits.status) << fits.output;
     EXPECT_NE(std::string::npos, fits.output.find("all passed")) << fits.output;
     EXPECT_NE(std::string::npos, testsupport::readFile(dir.file("bounded_netlist.vhd")).find("entity bounded is"));
+}
+
+// An unsigned product of 4 by 4 bits into 8, every pair of operands: the
+// netlist keeps the top bit of 15 * 15 = 225 as the design does.
+TEST(RunGhdlNetlist, AFullWidthProductKeepsItsTopBit) {
+    testsupport::TempDir dir;
+    testsupport::writeFile(dir.file("product.vhd"),
+                           "library ieee;\nuse ieee.std_logic_1164.all;\nuse ieee.numeric_std.all;\n"
+                           "entity product is\n  port (a, b : in std_logic_vector(3 downto 0);\n"
+                           "    p : out std_logic_vector(7 downto 0));\nend entity;\n"
+                           "architecture rtl of product is\nbegin\n"
+                           "  p <= std_logic_vector(unsigned(a) * unsigned(b));\nend architecture;\n");
+    testsupport::writeFile(
+        dir.file("product_tb.vhd"),
+        testBench(
+            "product", "  signal a, b : std_logic_vector(3 downto 0);\n  signal p : std_logic_vector(7 downto 0);\n",
+            "a => a, b => b, p => p",
+            "    for i in 0 to 15 loop\n      for j in 0 to 15 loop\n"
+            "        a <= std_logic_vector(to_unsigned(i, 4));\n        b <= std_logic_vector(to_unsigned(j, 4));\n"
+            "        wait for 1 ns;\n"
+            "        assert to_integer(unsigned(p)) = i * j report \"wrong product\" severity failure;\n"
+            "      end loop;\n    end loop;\n"));
+    const testsupport::CommandResult run = testsupport::runGhdlNetlist(
+        TESTSUPPORT_GHDL, dir.path(), {{"product.vhd"}, "product", {"product_tb.vhd"}, "product_tb"});
+    EXPECT_EQ(0, run.status) << run.output;
+    EXPECT_NE(std::string::npos, run.output.find("all passed")) << run.output;
 }
 
 // A constant table whose non-zero entries lie at addresses 0 to 15, read at
@@ -143,14 +188,13 @@ TEST(RunGhdlNetlist, SmallConstantTablesAreKeptWhereTheVersionSaysSo) {
                            "begin\n  q <= t(to_integer(unsigned(a)));\nend architecture;\n");
     testsupport::writeFile(
         dir.file("table_tb.vhd"),
-        "library ieee;\nuse ieee.std_logic_1164.all;\nuse ieee.numeric_std.all;\n"
-        "entity table_tb is\nend entity;\narchitecture sim of table_tb is\n"
-        "  signal a : std_logic_vector(4 downto 0);\n  signal q : std_logic_vector(1 downto 0);\n"
-        "begin\n  dut : entity work.table port map (a => a, q => q);\n"
-        "  process\n  begin\n    for k in 0 to 31 loop\n      a <= std_logic_vector(to_unsigned(k, 5));\n"
-        "      wait for 1 ns;\n      assert (k = 1 and q = \"01\") or (k = 2 and q = \"10\") or (k > 2 and q = \"00\")"
-        " or (k = 0 and q = \"00\")\n        report \"table differs\" severity failure;\n"
-        "    end loop;\n    report \"all passed\";\n    wait;\n  end process;\nend architecture;\n");
+        testBench("table", "  signal a : std_logic_vector(4 downto 0);\n  signal q : std_logic_vector(1 downto 0);\n",
+                  "a => a, q => q",
+                  "    for k in 0 to 31 loop\n      a <= std_logic_vector(to_unsigned(k, 5));\n"
+                  "      wait for 1 ns;\n"
+                  "      assert (k = 1 and q = \"01\") or (k = 2 and q = \"10\") or (k > 2 and q = \"00\")"
+                  " or (k = 0 and q = \"00\")\n        report \"table differs\" severity failure;\n"
+                  "    end loop;\n"));
     const testsupport::CommandResult run = testsupport::runGhdlNetlist(
         TESTSUPPORT_GHDL, dir.path(), {{"table.vhd"}, "table", {"table_tb.vhd"}, "table_tb"});
     EXPECT_EQ(testsupport::ghdlSynthesizesSmallTables(TESTSUPPORT_GHDL),

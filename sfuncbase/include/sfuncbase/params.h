@@ -181,6 +181,9 @@ std::string setWideTypeName(bool isSigned, int width, int fractionBits);
 // Whether the name is such a name; the out-pointers (each may be null) get
 // its signedness, width and fraction bits.
 bool getWideTypeInfo(const std::string& name, bool* isSigned, int* width, int* fractionBits);
+// A fixed-point type's name as the block set writes it: "sfix16_En15",
+// "ufix8", "sfix8_E2", and the wide name above 128 bits.
+std::string fixedTypeName(bool isSigned, int width, int fractionBits);
 
 // ---------------------------------------------------------- files
 

@@ -245,7 +245,12 @@ std::string mendNetlist(const std::string& netlist) {
         mended += bits.count((*m)[1]) ? "(0 => " + (*m)[1].str() + ")" : m->str();
         last = static_cast<std::size_t>(m->position() + m->length());
     }
-    return mended + netlist.substr(last);
+    mended += netlist.substr(last);
+    // The operands of a product come extended to its width, whose low bits
+    // are the same for either signedness; a signed resize would keep the
+    // sign bit of the double-width product in place of the top one.
+    const std::regex product(R"(resize \(signed \((\w+)\) \* signed \((\w+)\), (\d+)\))");
+    return std::regex_replace(mended, product, "resize (unsigned ($1) * unsigned ($2), $3)");
 }
 
 std::vector<std::string> wideComparisons(const std::string& vhdl) {

@@ -189,6 +189,18 @@ const std::vector<MessageTemplate> kTable = {
      "Block '%block%': its output type %output% is another float format than its %input% input, which has no "
      "hardware to generate, so the model's hardware is not generated; the hardware of an operation gives its "
      "inputs' float format, and a Convert block after it gives another."},
+    {"FIXED_FUNCTION_OUTPUT_TYPE_NOT_GENERATED",
+     "Block '%block%': its output type %output% does not hold what the hardware of a fixed-point %primitive% block "
+     "computes from its %input% input, in %computed%, so the model's hardware is not generated; inherit the output "
+     "type, or give it %computed% and convert the result with a Convert block after it."},
+    {"FIXED_FUNCTION_INPUT_TOO_WIDE",
+     "Block '%block%': its input type %input% has %width% bits, more than the %limit% bits the hardware of a "
+     "fixed-point %primitive% block takes, so the model's hardware is not generated; convert the input to %limit% "
+     "bits or fewer before it."},
+    {"FIXED_FUNCTION_FRACTION_TOO_WIDE",
+     "Block '%block%': its input type %input% has %fraction% fraction bits in %width% bits; the hardware of a "
+     "fixed-point %primitive% block takes no more fraction bits than bits, so the model's hardware is not "
+     "generated; convert the input to such a type before it."},
     {"RESSHARE_FOLDER_USED",
      "Block '%block_path%': folding in the channel block cannot be used while hardware is generated."},
     {"PACKETBEGIN_IN_NONFOLDING_CONTEXT",

@@ -22,6 +22,7 @@
 #include "float_support.h"
 #include "hdl_support.h"
 #include "unitcore/boundary.h"
+#include "unitcore/device.h"
 #include "unitcore/entity.h"
 #include "unitcore/signalops.h"
 #include "unitcore/units.h"
@@ -378,7 +379,8 @@ TEST(Hdl, MemoryBlockRomReadsItsWordsAndMapsOntoAMemory) {
 // global enable, stalled in about one cycle of four; specials, subnormals,
 // near operands and ties (of the sum or of the product) from the sampler.
 // With the host's underflow a product in four is one at the bottom edge of
-// the normal range, of either sign.
+// the normal range, of either sign. On a device family with hard
+// single-precision blocks the single operation is one such block.
 struct FloatCore {
     bool multiply;
     IeeeFormat format;
@@ -386,6 +388,8 @@ struct FloatCore {
     bool tiesToEven;
     double clockMHz;
     bool hostUnderflow = false;
+    const char* family = nullptr;
+    int cycles = 400;
 };
 
 void floatCore(const FloatCore& c) {
@@ -393,12 +397,13 @@ void floatCore(const FloatCore& c) {
     const std::string name = c.multiply ? "fp_multiplier" : "fp_adder";
     SCOPED_TRACE(name + " (" + std::to_string(f.wE) + ", " + std::to_string(f.wF) + ") subnormals " +
                  std::to_string(c.subnormals) + " at " + std::to_string(c.clockMHz) + " MHz" +
-                 (c.hostUnderflow ? ", the host's underflow" : ""));
+                 (c.hostUnderflow ? ", the host's underflow" : "") + (c.family ? std::string(", ") + c.family : ""));
     TempDir dir;
     CModelOptions options(true);
     options.clockMHz = c.clockMHz;
     options.subnormals = c.subnormals;
     options.hostUnderflow = c.hostUnderflow;
+    if (c.family) options.setDevice(DeviceFactory::GetDevice(c.family, "", "", "", true));
     const FloatingPoint* type = FloatingPoint::get(f.wE, f.wF);
     CSynthSingleEntity entity(&options, name, {{"x", type}, {"y", type}}, {{"r", type}}, false);
     CNativeUnit* unit = nullptr;
@@ -421,7 +426,7 @@ void floatCore(const FloatCore& c) {
     IeeeSampler sampler(f, 17);
     std::mt19937 random(3);
     Mpz a, b;
-    const int cycles = 400;
+    const int cycles = c.cycles;
     uctest::generateAndRecord(entity, dir.path(), cycles, [&](int n) {
         if (c.hostUnderflow && n % 4 == 1) {
             // (1 - 2^-(wF + 1) + k 2^-(wF + 1)) times the smallest normal,
@@ -467,6 +472,13 @@ TEST(Hdl, FloatMultipliersMatchTheEvaluatorWhileStalled) {
           FloatCore{true, IeeeFormat{5, 10}, true, true, 100},
           FloatCore{true, IeeeFormat{8, 23}, false, true, 200, true}})
         floatCore(c);
+}
+
+// The single operations of a device family with hard single-precision
+// blocks, over fewer cycles: their netlists take long to simulate.
+TEST(Hdl, HardSingleBlocksMatchTheEvaluatorWhileStalled) {
+    for (bool multiply : {false, true})
+        floatCore({multiply, IeeeFormat{8, 23}, false, true, multiply ? 200.0 : 400.0, false, "Quorin 10", 100});
 }
 
 // p(x) = ((a3 x + a2) x + a1) x + a0 by Horner's rule, each step a fused

@@ -69,7 +69,10 @@ std::string reportAgainstMapping(const std::string& ghdl, const std::string& yos
 
 // GHDL 2.0 writes a one-bit vector port of a netlist as the conversion of
 // a std_logic signal to a vector, which it cannot analyse itself: each such
-// conversion becomes an aggregate of the bit.
+// conversion becomes an aggregate of the bit. It writes a product of n bits
+// as resize(signed(a) * signed(b), n), whose signed resize drops bit n - 1
+// of the product (an unsigned product of full width has it set): each
+// becomes the resize of the unsigned product, its low n bits.
 std::string mendNetlist(const std::string& netlist);
 
 // Each comparison in `vhdl` of a declared vector (or a slice of one) with
