@@ -52,10 +52,11 @@
 //                     operations). It takes minutes;
 //                     --benchmark_filter=AtFactor runs it alone.
 //   BM_ConsoleGrowthGuard  the same at a factor of 64 on filters of 48 and
-//                     480 taps (334 and 3,358 operations), seconds a run,
-//                     timed in processor seconds over five repetitions: the
-//                     growth guard's (scripts/growth.sh) check of the small
-//                     factors.
+//                     480 taps (334 and 3,358 operations), in processor
+//                     seconds over seven repetitions, each size's seconds
+//                     the least of three samples of about the same length
+//                     (ten runs of 48 taps a sample): the growth guard's
+//                     (scripts/growth.sh) check of the small factors.
 //   BM_RomProgramming 200 ROMs of P = 4,096 words (half of them zero-default,
 //                     half sparse) specified word by word and written into
 //                     their tables, beside the same tables built as kit
@@ -290,20 +291,34 @@ std::string firFile(const testsupport::TempDir& dir, int taps, int factor) {
     return file;
 }
 
-// One console run of each file into `runs`, their seconds the iteration's
-// time; false, with the benchmark skipped, when a run fails.
-bool timeEach(benchmark::State& state, const std::vector<std::string>& files, std::vector<ConsoleRun>& runs) {
+// `samples` samples of each file, the files in turn in each round; a
+// sample of file k is the mean of `perSample[k]` console runs of it (its
+// peak the largest of theirs). Each file's sample of the least `seconds`
+// goes to `runs`, as another process's load only ever adds to a sample.
+// Every run's seconds are the iteration's time; false, with the benchmark
+// skipped, when a run fails.
+bool timeEach(benchmark::State& state, const std::vector<std::string>& files, const std::vector<int>& perSample,
+              double ConsoleRun::*seconds, int samples, std::vector<ConsoleRun>& runs) {
     double whole = 0;
-    for (size_t k = 0; k < files.size(); ++k) {
-        testsupport::TempDir output;
-        runs[k] = runConsole(files[k], output.file("out"));
-        if (runs[k].status != 0) {
-            state.SkipWithError("fsdkgen failed");
-            return false;
+    for (int sample = 0; sample < samples; ++sample)
+        for (size_t k = 0; k < files.size(); ++k) {
+            ConsoleRun mean;
+            mean.status = 0;
+            for (int r = 0; r < perSample[k]; ++r) {
+                testsupport::TempDir output;
+                const ConsoleRun run = runConsole(files[k], output.file("out"));
+                if (run.status != 0) {
+                    state.SkipWithError("fsdkgen failed");
+                    return false;
+                }
+                mean.machineBlocks = machineBlocksIn(output.file("out"));
+                mean.seconds += run.seconds / perSample[k];
+                mean.cpuSeconds += run.cpuSeconds / perSample[k];
+                mean.megabytes = std::max(mean.megabytes, run.megabytes);
+                whole += run.seconds;
+            }
+            if (sample == 0 || mean.*seconds < runs[k].*seconds) runs[k] = mean;
         }
-        runs[k].machineBlocks = machineBlocksIn(output.file("out"));
-        whole += runs[k].seconds;
-    }
     state.SetIterationTime(whole);
     return true;
 }
@@ -340,15 +355,23 @@ void BM_ConsoleFir(benchmark::State& state) {
 // kilobytes per operation; the growth from one size to the next of the
 // seconds and of the peak per operation, and per item of work; and the
 // larger of the growths per item, of the seconds and of the peak, against
-// their targets.
+// their targets. With `samples`, each size's run in a repetition is the
+// least of that many samples, and a sample of a size as many runs as the
+// largest size has times its taps: every sample then takes about the same
+// seconds and meets the same load, where a short run may fall wholly into
+// a quiet or a busy moment of the machine.
 void consoleGrowth(benchmark::State& state, int factor, const std::vector<int>& taps,
-                   double ConsoleRun::*seconds = &ConsoleRun::seconds) {
+                   double ConsoleRun::*seconds = &ConsoleRun::seconds, int samples = 0) {
     testsupport::TempDir dir;
     std::vector<std::string> files;
-    for (const int t : taps) files.push_back(firFile(dir, t, factor));
+    std::vector<int> perSample;
+    for (const int t : taps) {
+        files.push_back(firFile(dir, t, factor));
+        perSample.push_back(samples > 0 ? taps.back() / t : 1);
+    }
     std::vector<ConsoleRun> runs(files.size());
     for (auto _ : state)
-        if (!timeEach(state, files, runs)) return;
+        if (!timeEach(state, files, perSample, seconds, std::max(samples, 1), runs)) return;
     double costGrowth = 0, peakGrowth = 0;
     for (size_t k = 0; k < taps.size(); ++k) {
         const std::string size = std::to_string(taps[k]) + "_taps";
@@ -380,8 +403,11 @@ void BM_ConsoleGrowth(benchmark::State& state) {
 void BM_ConsoleGrowthAtFactor(benchmark::State& state) { consoleGrowth(state, 131072, {1282, 12802}); }
 
 // The growth guard's form of BM_ConsoleGrowth: a factor of 64 on filters
-// of 48 and 480 taps, seconds each, in processor seconds.
-void BM_ConsoleGrowthGuard(benchmark::State& state) { consoleGrowth(state, 64, {48, 480}, &ConsoleRun::cpuSeconds); }
+// of 48 and 480 taps, in processor seconds, each size's the least of three
+// samples in each repetition (ten runs of 48 taps a sample). On this
+// machine, loaded by others, a run of 480 taps took 2.5 to 5.0 processor
+// seconds and one of 48 taps 0.14 to 0.35.
+void BM_ConsoleGrowthGuard(benchmark::State& state) { consoleGrowth(state, 64, {48, 480}, &ConsoleRun::cpuSeconds, 3); }
 
 const int kRoms = 200;
 const int kLength = 4096;
@@ -488,5 +514,5 @@ BENCHMARK(BM_ConsoleGrowthAtFactor)
     ->Repetitions(simbench::kVerdictRepetitions)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ConsoleGrowthGuard)->Iterations(1)->Repetitions(5)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ConsoleGrowthGuard)->Iterations(1)->Repetitions(7)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RomProgramming)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);

@@ -5,7 +5,7 @@
 // to a wire.
 #pragma once
 
-#include <boost/iterator/indirect_iterator.hpp>
+#include <boost/intrusive/list.hpp>
 #include <boost/range/iterator_range.hpp>
 #include <string>
 #include <vector>
@@ -36,13 +36,22 @@ private:
     Block* mBlock;
     PureValueRef mKey;
     Wire* mWire;
+    // The port's place among its wire's: a wire may feed thousands of
+    // ports, and one leaves it without a search or a shift of the others.
+    boost::intrusive::list_member_hook<> mWireHook;
 
     friend class Block;
+    friend class Wire;
+
+public:
+    // The ports of one wire, linked through their hooks.
+    using WireList = boost::intrusive::list<
+        Port, boost::intrusive::member_hook<Port, boost::intrusive::list_member_hook<>, &Port::mWireHook>>;
 };
 
 // The ports a wire feeds, in connection order.
-using WirePortIterator = boost::indirect_iterator<std::vector<Port*>::const_iterator, Port>;
-using ConstWirePortIterator = boost::indirect_iterator<std::vector<Port*>::const_iterator, const Port>;
+using WirePortIterator = Port::WireList::iterator;
+using ConstWirePortIterator = Port::WireList::const_iterator;
 using WirePorts = boost::iterator_range<WirePortIterator>;
 using ConstWirePorts = boost::iterator_range<ConstWirePortIterator>;
 
@@ -75,11 +84,13 @@ public:
 private:
     Wire(const PureValueRef& name, Block* block);
 
-    void registerPort(Port* port) { mPorts.push_back(port); }
+    void registerPort(Port* port) { mPorts.push_back(*port); }
     void unregisterPort(Port* port);
+    // The ports it feeds now, for a walk that cuts or moves them.
+    std::vector<Port*> fedPorts();
 
     Design* mDesign;
-    std::vector<Port*> mPorts;
+    Port::WireList mPorts;
 
     friend class Block;
 };

@@ -1,7 +1,5 @@
 #include "fsdk/wire.h"
 
-#include <algorithm>
-
 #include "fsdk/block.h"
 #include "fsdk/design.h"
 
@@ -18,9 +16,7 @@ Wire* Wire::create(Block& block, const std::string& name) {
 }
 
 Wire::~Wire() {
-    // Each cut takes its port out of the sequence: work on a copy.
-    const std::vector<Port*> fed = mPorts;
-    for (Port* port : fed) port->getBlock().setParam(port->getName(), ValueRefBase<Value>());
+    for (Port* port : fedPorts()) port->getBlock().setParam(port->getName(), ValueRefBase<Value>());
     cleanup();
     getBlock().unregisterWire(this);
 }
@@ -33,14 +29,19 @@ Context* Wire::getContext() const { return mDesign->getContext(); }
 
 void Wire::replace(Wire& other) {
     if (&other == this) return;
-    // Each move takes its port out of the sequence: work on a copy.
-    const std::vector<Port*> fed = mPorts;
-    for (Port* port : fed) port->getBlock().setParam(port->getName(), other);
+    for (Port* port : fedPorts()) port->getBlock().setParam(port->getName(), other);
 }
 
 void Wire::unregisterPort(Port* port) {
-    auto it = std::find(mPorts.begin(), mPorts.end(), port);
-    if (FSDK_ASSERT(mPorts.end() != it)) mPorts.erase(it);
+    if (FSDK_ASSERT(port->mWire == this && port->mWireHook.is_linked())) mPorts.erase(mPorts.iterator_to(*port));
+}
+
+// Each cut or move takes its port out of the list: a walk goes over a copy.
+std::vector<Port*> Wire::fedPorts() {
+    std::vector<Port*> fed;
+    fed.reserve(mPorts.size());
+    for (Port& port : mPorts) fed.push_back(&port);
+    return fed;
 }
 
 }  // namespace fsdk

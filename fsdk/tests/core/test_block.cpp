@@ -1,6 +1,8 @@
 // Blocks, ports and wires kept in step with connection parameters; block
 // classes following "blockType"; bound node references.
+#include <algorithm>
 #include <sstream>
+#include <utility>
 
 #include <testsupport/kitchecks.h>
 
@@ -85,6 +87,45 @@ TEST_F(Connections, ReplaceMovesEveryConnectionInOrder) {
     // Replacing a wire by itself changes nothing.
     w2->replace(*w2);
     EXPECT_EQ((std::vector<std::string>{"c.x", "b.p", "c.q", "b.r"}), fedInputs(*w2));
+}
+
+// Inputs cut or moved away anywhere among a wire's ports, in an order of
+// their own as a teardown or a rewrite takes them: the others keep their
+// connection order, checked against a list kept beside them.
+TEST_F(Connections, CuttingAmongManyPortsKeepsTheOthersInOrder) {
+    const int inputs = 40;
+    const auto input = [&](int k) -> std::pair<Block*, std::string> {
+        return {k % 2 ? b : c, (k % 2 ? "b." : "c.") + std::to_string(k)};
+    };
+    std::vector<std::string> expected, moved;
+    for (int k = 0; k < inputs; ++k) {
+        (*input(k).first)[num(k)] = *w;
+        expected.push_back(input(k).second);
+    }
+    // 7 is prime to 40: the first 30 of 0, 7, 14, ... are all different.
+    for (int step = 0; step < 30; ++step) {
+        const int k = step * 7 % inputs;
+        const auto [block, name] = input(k);
+        if (step % 4 == 0) {
+            block->setParam(num(k), *w2);
+            moved.push_back(name);
+        } else {
+            block->setParam(num(k), ValueRefBase<Value>());
+        }
+        expected.erase(std::find(expected.begin(), expected.end(), name));
+        ASSERT_EQ(expected, fedInputs(*w)) << "after " << name;
+        ASSERT_EQ(expected.size(), w->port_size()) << "after " << name;
+    }
+    EXPECT_EQ(moved, fedInputs(*w2));
+
+    // Deleting a block cuts each of its inputs wherever it stands.
+    delete b;
+    expected.erase(std::remove_if(expected.begin(), expected.end(), [](const std::string& s) { return s[0] == 'b'; }),
+                   expected.end());
+    EXPECT_EQ(expected, fedInputs(*w));
+    moved.erase(std::remove_if(moved.begin(), moved.end(), [](const std::string& s) { return s[0] == 'b'; }),
+                moved.end());
+    EXPECT_EQ(moved, fedInputs(*w2));
 }
 
 TEST_F(Connections, DeletingWiresAndBlocksCutsTheirConnections) {

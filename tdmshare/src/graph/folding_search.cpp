@@ -47,18 +47,19 @@ UnitSearch searchUnits(const InputDescription& graph, const Schedule& unconstrai
         std::size_t reached = kept->first;
         if (reached == k) return reached;
         FuResourceRequirements next = kept->second;
-        for (; reached < k && reached < exhausted; ++reached) {
-            try {
-                FuAllocation::relaxResourceRequirements(next, counts);
-            } catch (const ImpossibleScheduleException&) {
-                exhausted = reached;
-                break;
-            }
-        }
+        const std::size_t wanted = std::min(k, exhausted) - reached;
+        const std::size_t made = FuAllocation::relaxResourceRequirements(next, counts, wanted);
+        reached += made;
+        if (made < wanted) exhausted = reached;
         requirements.emplace(reached, std::move(next));
         return reached;
     };
     UnitSearch search;
+    // The early schedule of the constrained program is the unconstrained
+    // one: the same program without the unit rows, which every attempt
+    // shares.
+    const SchedulerImpl scheduler(graph, InputVariableLatencyInfo::zeroFor(graph), bounds.foldingFactor,
+                                  bounds.numChannels, bounds.maxLatency, bounds.hasReadySignal, &unconstrained);
     const auto attempt = [&](std::size_t k) {
         ++search.attempts;
         const FuResourceRequirements& required = requirements.at(requirementsAfter(k));
@@ -66,12 +67,7 @@ UnitSearch searchUnits(const InputDescription& graph, const Schedule& unconstrai
         auto database = MachineComponentDatabase::createDatabase();
         FuAllocation units =
             FuAllocation::generateComponentsAndAllocation(&unconstrained, required, factory, database, graph);
-        // The early schedule of the constrained program is the unconstrained
-        // one: the same program without the unit rows.
-        SchedulerResults result =
-            FuConstrainedScheduler(graph, database->getAllFunctionalUnits(), units, bounds.foldingFactor,
-                                   bounds.numChannels, bounds.maxLatency, bounds.hasReadySignal, &unconstrained)
-                .runScheduler();
+        SchedulerResults result = scheduler.run(database->getAllFunctionalUnits(), units);
         if (!result.hasPassed()) return false;
         search.requirements = required;
         search.factory = factory;

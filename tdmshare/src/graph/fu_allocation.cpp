@@ -63,31 +63,54 @@ FuResourceRequirements FuAllocation::calculateMinimalResourceRequirements(int ma
 
 void FuAllocation::relaxResourceRequirements(FuResourceRequirements& requirements,
                                              const InputDescription& description) {
-    relaxResourceRequirements(requirements, countOperations(description));
+    if (relaxResourceRequirements(requirements, countOperations(description), 1) == 0)
+        throw ImpossibleScheduleException(BasicSchedulerImpl::failureText(
+            BasicSchedulerImpl::UNSCHEDULABLE_WITH_FU_CONSTRAINTS, SAMPLE_PERIOD_LATENCY_CONSTRAINT));
 }
 
-void FuAllocation::relaxResourceRequirements(FuResourceRequirements& requirements, const OperationCounts& counts) {
-    int* winner = nullptr;
-    double winnerRatio = 0.0;
+std::size_t FuAllocation::relaxResourceRequirements(FuResourceRequirements& requirements, const OperationCounts& counts,
+                                                    std::size_t times) {
     // Both in the types' order: each type's requirement beside its count.
     TDMSHARE_REQUIRE(counts.size() == requirements.mOpTypeToNumRequiredMap.size(),
                      "counts.size() == requirements.size()");
+    // A heap of the types that can take a unit more (a unit per operation
+    // is all a type can use): the most operations per unit on top and, of
+    // equal ratios, the first in the types' order. A relaxation takes the
+    // top one and puts it back with its new ratio; a scan of every type for
+    // each relaxation made a search of thousands of them cost as many times
+    // the types.
+    struct Candidate {
+        double ratio;
+        std::size_t order;
+        int* units;
+        int operations;
+    };
+    const auto below = [](const Candidate& a, const Candidate& b) {
+        return a.ratio < b.ratio || (a.ratio == b.ratio && a.order > b.order);
+    };
+    const auto candidate = [](std::size_t order, int& units, int operations) {
+        return Candidate{static_cast<double>(operations) / static_cast<double>(units), order, &units, operations};
+    };
+    std::vector<Candidate> heap;
     auto required = requirements.mOpTypeToNumRequiredMap.begin();
-    for (const auto& entry : counts) {
-        TDMSHARE_REQUIRE(required->first == entry.first, "required->first == entry.first");
+    for (std::size_t k = 0; k < counts.size(); ++k) {
+        TDMSHARE_REQUIRE(required->first == counts[k].first, "required->first == entry.first");
         int& units = (required++)->second;
-        // A unit per operation is all a type can use.
-        if (units >= entry.second) continue;
-        const double ratio = static_cast<double>(entry.second) / static_cast<double>(units);
-        if (!winner || ratio > winnerRatio) {
-            winner = &units;
-            winnerRatio = ratio;
+        if (units < counts[k].second) heap.push_back(candidate(k, units, counts[k].second));
+    }
+    std::make_heap(heap.begin(), heap.end(), below);
+    std::size_t made = 0;
+    for (; made < times && !heap.empty(); ++made) {
+        std::pop_heap(heap.begin(), heap.end(), below);
+        Candidate& top = heap.back();
+        if (++*top.units < top.operations) {
+            top = candidate(top.order, *top.units, top.operations);
+            std::push_heap(heap.begin(), heap.end(), below);
+        } else {
+            heap.pop_back();
         }
     }
-    if (!winner)
-        throw ImpossibleScheduleException(BasicSchedulerImpl::failureText(
-            BasicSchedulerImpl::UNSCHEDULABLE_WITH_FU_CONSTRAINTS, SAMPLE_PERIOD_LATENCY_CONSTRAINT));
-    ++*winner;
+    return made;
 }
 
 FuAllocation::FuAllocation(boost::shared_ptr<const MachineComponentDatabase> database,
@@ -118,8 +141,11 @@ void FuAllocation::generateAndAllocateFunctionalUnits(const Schedule* schedule,
     // Each type's operations in that order, found by the type's identity.
     std::unordered_map<const fsdk::Value*, std::vector<const Operation*>> byType;
     for (const auto& entry : sorted) byType[entry.second->getOpType().identity()].push_back(entry.second);
-    for (const OperationType& type : mInputDescription->getOperationTypes()) {
-        const int numFus = requirements.getNumFUsOfTypeRequired(type);
+    // The requirements hold the graph's types in the types' order: a search
+    // that builds a binding per attempt does not sort the types again for
+    // each. A type of the graph without requirements leaves its operations
+    // unbound (checkComplete).
+    for (const auto& [type, numFus] : requirements.mOpTypeToNumRequiredMap) {
         std::vector<FuDescription*> units;
         for (int k = 0; k < numFus; ++k) {
             units.push_back(factory.createFuDescription(type));

@@ -30,19 +30,17 @@ Operation* InputDescription::addNewOperation(const OperationType& opType, int nu
     // The constructor is the graph's alone.
     mOperations.push_back(std::unique_ptr<Operation>(
         new Operation(mConnectivity.get(), numChannels, opType, getAndIncrementOperationsUniqueID(), name)));
-    mMembers.insert(mOperations.back().get());
+    mPlaces.emplace(mOperations.back().get(), mOperations.size() - 1);
     return mOperations.back().get();
 }
 
 void InputDescription::removeAndDeleteOperation(Operation* op) {
     TDMSHARE_REQUIRE(mConnectivity != nullptr, "m_connectivity != NULL");
-    const auto it = std::find_if(mOperations.begin(), mOperations.end(),
-                                 [op](const std::unique_ptr<Operation>& owned) { return owned.get() == op; });
+    const auto place = mPlaces.find(op);
     std::unique_ptr<Operation> doomed;
-    if (it != mOperations.end()) {
-        doomed = std::move(*it);
-        mOperations.erase(it);
-        mMembers.erase(op);
+    if (place != mPlaces.end()) {
+        doomed = std::move(mOperations[place->second]);
+        mPlaces.erase(place);
     }
     mConnectivity->disconnect(*op);
 }
@@ -58,7 +56,7 @@ void InputDescription::addConnection(const Operation* outOp, int outPort, int ou
     mConnectivity->setConnection(*outOp, outPort, outChan, *inOp, inPort, inChan);
 }
 
-bool InputDescription::operationExists(const Operation* op) const { return mMembers.count(op) != 0; }
+bool InputDescription::operationExists(const Operation* op) const { return mPlaces.count(op) != 0; }
 
 bool InputDescription::variableExists(Variable var) const {
     const Operation* op = var.getOperation();
@@ -68,14 +66,15 @@ bool InputDescription::variableExists(Variable var) const {
 
 std::vector<Operation*> InputDescription::getOperations() const {
     std::vector<Operation*> ops;
-    for (const auto& op : mOperations) ops.push_back(op.get());
+    ops.reserve(mPlaces.size());
+    for (const auto& op : mOperations)
+        if (op) ops.push_back(op.get());
     return ops;
 }
 
 std::vector<const Operation*> InputDescription::getOperationsConst() const {
-    std::vector<const Operation*> ops;
-    for (const auto& op : mOperations) ops.push_back(op.get());
-    return ops;
+    const std::vector<Operation*> ops = getOperations();
+    return std::vector<const Operation*>(ops.begin(), ops.end());
 }
 
 std::vector<VariableRead> InputDescription::getVariableReadOps(Variable var) const {
@@ -121,7 +120,7 @@ std::vector<OperationType> InputDescription::getOperationTypes() const {
     // ordering every operation's type costs a deep comparison per step.
     std::unordered_set<const fsdk::Value*> seen;
     std::vector<OperationType> types;
-    for (const auto& op : mOperations) {
+    for (const Operation* op : getOperationsConst()) {
         const OperationType type = op->getOpType();
         if (seen.insert(type.identity()).second) types.push_back(type);
     }
@@ -132,7 +131,7 @@ std::vector<OperationType> InputDescription::getOperationTypes() const {
 void InputDescription::log() const {
     FolderLog& log = folderLog();
     log.log(FolderLog::LOG_SUMMARY, "Operations:\n");
-    for (const auto& op : mOperations) {
+    for (const Operation* op : getOperationsConst()) {
         log.log(FolderLog::LOG_SUMMARY, boost::format("\t%d: %s ") % op->getUniqueIdentifier() % op->getName());
         op->getOpType().logOpType();
         log.log(FolderLog::LOG_SUMMARY, "\n");

@@ -48,22 +48,15 @@ int InputVariableLatencyInfo::getVariableLatency(const Variable& var) const {
 
 // ------------------------------------------------------------ the program
 
-SchedulingProgram::SchedulingProgram(int numColumns) : mColumnUpper(numColumns, COIN_DBL_MAX) {
-    for (int column = 0; column < numColumns; ++column) {
-        mModel.setColumnLower(column, 0.0);
-        mModel.setColumnIsInteger(column, true);
-    }
-}
+SchedulingProgram::SchedulingProgram(int numColumns)
+    : mColumnUpper(numColumns, COIN_DBL_MAX), mObjective(numColumns, 0.0) {}
 
 int SchedulingProgram::addRow(int a, double coefficientA, int b, double coefficientB, double lower, double upper) {
     const int row = numRows();
-    mModel.setElement(row, a, coefficientA);
-    mModel.setElement(row, b, coefficientB);
-    if (lower > -COIN_DBL_MAX) mModel.setRowLower(row, lower);
-    if (upper < COIN_DBL_MAX) mModel.setRowUpper(row, upper);
     const bool difference = coefficientA == -coefficientB && std::fabs(coefficientA) == 1.0;
     const bool oneBound = (lower > -COIN_DBL_MAX) != (upper < COIN_DBL_MAX);
     TDMSHARE_REQUIRE(difference && oneBound, "difference && oneBound");
+    mGivenRows.push_back(GivenRow{a, b, coefficientA, coefficientB, lower, upper});
     // +a -b <= u: b >= a - u; +a -b >= l: a >= b + l (and the mirror images).
     const int plus = coefficientA > 0 ? a : b;
     const int minus = coefficientA > 0 ? b : a;
@@ -72,11 +65,6 @@ int SchedulingProgram::addRow(int a, double coefficientA, int b, double coeffici
     else
         mRows.push_back(Row{plus, minus, lower});
     return row;
-}
-
-void SchedulingProgram::setColumnUpper(int column, double upper) {
-    mModel.setColumnUpper(column, upper);
-    mColumnUpper[column] = upper;
 }
 
 void SchedulingProgram::tightenColumnUpper(int column, double upper) {
@@ -140,8 +128,20 @@ std::optional<std::vector<int>> SchedulingProgram::earliestStarts() const {
 }
 
 CoinModel SchedulingProgram::solverModel(const std::vector<int>& earliest) const {
-    CoinModel model = mModel;
+    CoinModel model;
     const int columns = static_cast<int>(mColumnUpper.size());
+    for (int column = 0; column < columns; ++column) {
+        model.setColumnLower(column, 0.0);
+        model.setColumnIsInteger(column, true);
+    }
+    for (int row = 0; row < numRows(); ++row) {
+        const GivenRow& given = mGivenRows[row];
+        model.setElement(row, given.a, given.coefficientA);
+        model.setElement(row, given.b, given.coefficientB);
+        if (given.lower > -COIN_DBL_MAX) model.setRowLower(row, given.lower);
+        if (given.upper < COIN_DBL_MAX) model.setRowUpper(row, given.upper);
+    }
+    if (mMinimise) model.setOptimizationDirection(1.0);
     // The latest starts: the longest paths back from the upper bounds, as
     // negated values; a start that no bound reaches stays unbounded.
     std::vector<double> negatedUpper(mColumnUpper.size());
@@ -150,7 +150,7 @@ CoinModel SchedulingProgram::solverModel(const std::vector<int>& earliest) const
     const std::optional<std::vector<double>> negatedLatest = longestPaths(negatedUpper, true);
     TDMSHARE_REQUIRE(negatedLatest, "negatedLatest");
     for (int column = 0; column < columns; ++column) {
-        if (model.getColumnObjective(column) == 0) model.setColumnObjective(column, 1.0 / columns);
+        model.setColumnObjective(column, mObjective[column] == 0 ? 1.0 / columns : mObjective[column]);
         model.setColumnLower(column, earliest[column]);
         if ((*negatedLatest)[column] > -kUnbounded) model.setColumnUpper(column, -(*negatedLatest)[column]);
     }
@@ -487,21 +487,19 @@ const Schedule* SchedulerResults::getSchedule() const {
 // ------------------------------------------------------------ the unit-constrained schedulers
 
 SchedulerImpl::SchedulerImpl(const InputDescription& description, const InputVariableLatencyInfo& latencyInfo,
-                             const std::vector<const FuDescription*>& units, const FuAllocation& allocation,
                              int programLength, int numChannels, int maxLatency, bool hasReadySignal,
                              const Schedule* order)
     : mBase(description, latencyInfo, numChannels, programLength, maxLatency, hasReadySignal),
       mInputDescription(description),
-      mLatencyInfo(latencyInfo),
-      mUnits(units),
-      mAllocation(allocation),
       mNumChannels(numChannels),
       mOrder(order) {}
 
-SchedulerImpl::OperationOrdering SchedulerImpl::generateOperationOrdering(const StartMap& earlyScheduleMap) const {
-    const FuAllocationReverse reverse(mInputDescription, mAllocation);
+SchedulerImpl::OperationOrdering SchedulerImpl::generateOperationOrdering(
+    const StartMap& earlyScheduleMap, const std::vector<const FuDescription*>& units,
+    const FuAllocation& allocation) const {
+    const FuAllocationReverse reverse(mInputDescription, allocation);
     OperationOrdering ordering;
-    for (const FuDescription* unit : mUnits) {
+    for (const FuDescription* unit : units) {
         std::vector<std::tuple<int, int, const Operation*>> keys;
         for (const Operation* op : reverse.getAllocatedOperations(unit)) {
             const auto timestepIt = earlyScheduleMap.find(op);
@@ -518,51 +516,65 @@ SchedulerImpl::OperationOrdering SchedulerImpl::generateOperationOrdering(const 
     return ordering;
 }
 
-void SchedulerImpl::generateSchedule(Schedule* schedule) const {
-    const std::vector<const Operation*> ops = mInputDescription.getOperationsConst();
+const SchedulerImpl::UnitFreeProgram& SchedulerImpl::unitFreeProgram() const {
+    if (mUnitFree) return *mUnitFree;
+    std::vector<const Operation*> ops = mInputDescription.getOperationsConst();
     const Operation* inputOp;
     const Operation* outputOp;
     BasicSchedulerImpl::findInputAndOutput(ops, inputOp, outputOp);
-    const ColumnMap columns = BasicSchedulerImpl::columnsOf(ops);
+    ColumnMap columns = BasicSchedulerImpl::columnsOf(ops);
     SchedulingProgram program(static_cast<int>(ops.size()));
     mBase.addPrecedenceConstraints(program, columns, ops, inputOp, outputOp, mBase.getLatencyBound());
     mBase.addSampleWriteBounds(program, columns, ops, mBase.getProgramLength());
     mBase.addProgramEndBounds(program, columns, ops);
     StartMap early;
+    int unconstrainedLatency = 0;
     if (mOrder) {
         // The early program is this one without the unit rows; its solution
         // starts every operation at the earliest its rows allow.
         const std::optional<std::vector<int>> earliest = program.earliestStarts();
         TDMSHARE_REQUIRE(earliest, "earliestStartsSettle");
-        for (std::size_t i = 0; i < ops.size(); ++i) early[ops[i]] = mOrder->getScheduleTime(*ops[i]);
-        schedule->setUnconstrainedLatency(std::min((*earliest)[columns.at(outputOp)], mBase.getLatencyBound()));
+        for (const Operation* op : ops) early[op] = mOrder->getScheduleTime(*op);
+        unconstrainedLatency = std::min((*earliest)[columns.at(outputOp)], mBase.getLatencyBound());
     } else {
         early = mBase.generateSimpleSchedule(ops, inputOp, outputOp, mBase.getLatencyBound());
-        schedule->setUnconstrainedLatency(early.at(outputOp));
+        unconstrainedLatency = early.at(outputOp);
     }
-    const OperationOrdering ordering = generateOperationOrdering(early);
+    mUnitFree.emplace(UnitFreeProgram{std::move(ops), std::move(columns), std::move(program), std::move(early),
+                                      unconstrainedLatency});
+    return *mUnitFree;
+}
+
+void SchedulerImpl::generateSchedule(Schedule* schedule, const std::vector<const FuDescription*>& units,
+                                     const FuAllocation& allocation) const {
+    const UnitFreeProgram& unitFree = unitFreeProgram();
+    schedule->setUnconstrainedLatency(unitFree.unconstrainedLatency);
+    const OperationOrdering ordering = generateOperationOrdering(unitFree.early, units, allocation);
+    SchedulingProgram program = unitFree.program;
     // A unit takes a new operation once the previous one has issued all its
     // channels.
-    for (const FuDescription* unit : mUnits) {
+    for (const FuDescription* unit : units) {
         const auto entry = ordering.find(unit);
         if (entry == ordering.end()) continue;
         const std::vector<const Operation*>& onUnit = entry->second;
         for (std::size_t k = 1; k < onUnit.size(); ++k)
-            program.addRow(columns.at(onUnit[k - 1]), -1.0, columns.at(onUnit[k]), 1.0, mNumChannels, COIN_DBL_MAX);
+            program.addRow(unitFree.columns.at(onUnit[k - 1]), -1.0, unitFree.columns.at(onUnit[k]), 1.0, mNumChannels,
+                           COIN_DBL_MAX);
     }
     const int nextConstraintNum = program.numRows();
     TDMSHARE_REQUIRE(nextConstraintNum != 0, "nextConstraintNum != 0");
     StartMap starts;
-    if (!BasicSchedulerImpl::solve(program, ops, starts))
+    if (!BasicSchedulerImpl::solve(program, unitFree.ops, starts))
         mBase.throwImpossibleScheduleException(BasicSchedulerImpl::UNSCHEDULABLE_WITH_FU_CONSTRAINTS);
     schedule->setNumChannels(mNumChannels);
-    mBase.fillSchedule(*schedule, ops, starts);
+    mBase.fillSchedule(*schedule, unitFree.ops, starts);
 }
 
-SchedulerResults SchedulerImpl::run() const {
+SchedulerResults SchedulerImpl::run(const std::vector<const FuDescription*>& units,
+                                    const FuAllocation& allocation) const {
     auto schedule = std::make_unique<Schedule>();
     try {
-        generateSchedule(schedule.get());
+        generateSchedule(schedule.get(), units, allocation);
     } catch (const ImpossibleScheduleException&) {
         return SchedulerResults::FailedSchedulerResults();
     }
@@ -573,13 +585,14 @@ FuConstrainedScheduler::FuConstrainedScheduler(const InputDescription& descripti
                                                const std::vector<const FuDescription*>& units,
                                                const FuAllocation& allocation, int foldingFactor, int numChannels,
                                                int maxLatency, bool hasReadySignal, const Schedule* order)
-    : mImpl(std::make_unique<SchedulerImpl>(description, InputVariableLatencyInfo::zeroFor(description), units,
-                                            allocation, foldingFactor, numChannels, maxLatency, hasReadySignal,
-                                            order)) {}
+    : mImpl(std::make_unique<SchedulerImpl>(description, InputVariableLatencyInfo::zeroFor(description), foldingFactor,
+                                            numChannels, maxLatency, hasReadySignal, order)),
+      mUnits(units),
+      mAllocation(allocation) {}
 
 FuConstrainedScheduler::~FuConstrainedScheduler() = default;
 
-SchedulerResults FuConstrainedScheduler::runScheduler() { return mImpl->run(); }
+SchedulerResults FuConstrainedScheduler::runScheduler() { return mImpl->run(mUnits, mAllocation); }
 
 namespace {
 
@@ -600,11 +613,13 @@ InputVariableLatencyInfo storageLatencies(const InputDescription& description,
 Scheduler::Scheduler(const InputDescription& description, const std::vector<const FuDescription*>& units,
                      const FuAllocation& allocation, const StorageTypeAllocation& storageTypes, int foldingFactor,
                      int numChannels, int maxLatency, bool hasReadySignal, const Schedule* order)
-    : mImpl(std::make_unique<SchedulerImpl>(description, storageLatencies(description, storageTypes), units, allocation,
-                                            foldingFactor, numChannels, maxLatency, hasReadySignal, order)) {}
+    : mImpl(std::make_unique<SchedulerImpl>(description, storageLatencies(description, storageTypes), foldingFactor,
+                                            numChannels, maxLatency, hasReadySignal, order)),
+      mUnits(units),
+      mAllocation(allocation) {}
 
 Scheduler::~Scheduler() = default;
 
-SchedulerResults Scheduler::runScheduler() { return mImpl->run(); }
+SchedulerResults Scheduler::runScheduler() { return mImpl->run(mUnits, mAllocation); }
 
 }  // namespace folder

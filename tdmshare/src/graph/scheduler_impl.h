@@ -37,9 +37,11 @@ using ColumnMap = std::map<const Operation*, int>;
 
 // The integer program of one schedule: one integer start column per
 // operation and rows of two columns, each one start against another
-// (coefficients +1 and -1, one finite bound). The rows are kept beside the
-// model as "start(later) >= start(earlier) + delay", so that a solution can
-// be checked against the program it solves.
+// (coefficients +1 and -1, one finite bound). The rows are kept as
+// "start(later) >= start(earlier) + delay", so that a solution can be
+// checked against the program it solves, and as they were given, for the
+// solver's model: that is built only for a solve, as most programs of a
+// search show from their earliest starts alone that they have no solution.
 class SchedulingProgram {
 public:
     explicit SchedulingProgram(int numColumns);
@@ -47,11 +49,11 @@ public:
     // coefficientA * column a + coefficientB * column b within [lower, upper].
     int addRow(int a, double coefficientA, int b, double coefficientB, double lower, double upper);
     int numRows() const { return static_cast<int>(mRows.size()); }
-    void setColumnUpper(int column, double upper);
+    void setColumnUpper(int column, double upper) { mColumnUpper[column] = upper; }
     // The column's upper bound lowered to `upper` where that is lower.
     void tightenColumnUpper(int column, double upper);
-    void setColumnObjective(int column, double objective) { mModel.setColumnObjective(column, objective); }
-    void setMinimise() { mModel.setOptimizationDirection(1.0); }
+    void setColumnObjective(int column, double objective) { mObjective[column] = objective; }
+    void setMinimise() { mMinimise = true; }
     // The model as the solver gets it, from the program's earliest starts:
     // every start the objective does not count costs 1 / columns, and each
     // start is bounded by the earliest and the latest that the rows and
@@ -78,14 +80,21 @@ private:
         int earlier;
         double delay;
     };
+    // A row as addRow takes it.
+    struct GivenRow {
+        int a, b;
+        double coefficientA, coefficientB, lower, upper;
+    };
     // A start that no bound reaches.
     static constexpr double kUnbounded = std::numeric_limits<double>::infinity();
 
     std::optional<std::vector<double>> longestPaths(std::vector<double> value, bool backward) const;
 
-    CoinModel mModel;
     std::vector<Row> mRows;
+    std::vector<GivenRow> mGivenRows;
     std::vector<double> mColumnUpper;
+    std::vector<double> mObjective;
+    bool mMinimise = false;
 };
 
 // One solve of one program: its own copy of the model and a new solver,
@@ -170,29 +179,46 @@ private:
     LatencyConstraintType mLatencyConstraintType;
 };
 
+// The unit-constrained scheduler of one graph under one set of bounds and
+// storage latencies. The rows that do not depend on the units, and the
+// early schedule that orders each unit's operations, are built at its first
+// run and kept: the unit search runs one scheduler for binding after
+// binding.
 class SchedulerImpl {
 public:
     using OperationOrdering = std::map<const FuDescription*, std::vector<const Operation*>, FuDescriptionPtrCompare>;
 
     // `order`, when given, orders each unit's operations by its starts
     // instead of the early schedule of this scheduler's own program.
-    SchedulerImpl(const InputDescription& description, const InputVariableLatencyInfo& latencyInfo,
-                  const std::vector<const FuDescription*>& units, const FuAllocation& allocation, int programLength,
+    SchedulerImpl(const InputDescription& description, const InputVariableLatencyInfo& latencyInfo, int programLength,
                   int numChannels, int maxLatency, bool hasReadySignal, const Schedule* order);
 
-    void generateSchedule(Schedule* schedule) const;
-    OperationOrdering generateOperationOrdering(const StartMap& earlyScheduleMap) const;
-    // A new schedule, or a failed result when none exists.
-    SchedulerResults run() const;
+    // A new schedule with the units' rows, or a failed result when none
+    // exists.
+    SchedulerResults run(const std::vector<const FuDescription*>& units, const FuAllocation& allocation) const;
 
 private:
+    // What every run starts from.
+    struct UnitFreeProgram {
+        std::vector<const Operation*> ops;
+        ColumnMap columns;
+        SchedulingProgram program;
+        StartMap early;
+        int unconstrainedLatency;
+    };
+
+    const UnitFreeProgram& unitFreeProgram() const;
+    void generateSchedule(Schedule* schedule, const std::vector<const FuDescription*>& units,
+                          const FuAllocation& allocation) const;
+    OperationOrdering generateOperationOrdering(const StartMap& earlyScheduleMap,
+                                                const std::vector<const FuDescription*>& units,
+                                                const FuAllocation& allocation) const;
+
     BasicSchedulerImpl mBase;
     const InputDescription& mInputDescription;
-    InputVariableLatencyInfo mLatencyInfo;
-    std::vector<const FuDescription*> mUnits;
-    const FuAllocation& mAllocation;
     int mNumChannels;
     const Schedule* mOrder;
+    mutable std::optional<UnitFreeProgram> mUnitFree;
 };
 
 }  // namespace folder

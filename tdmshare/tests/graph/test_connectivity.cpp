@@ -2,6 +2,9 @@
 // container that owns both.
 #include <tdmshare/graph/input_description.h>
 
+#include <algorithm>
+#include <vector>
+
 #include "folder_test.h"
 
 namespace folder {
@@ -148,6 +151,30 @@ TEST_F(ConnectivityTest, DisconnectLeavesNoConnectionOfTheOperation) {
     graph.removeAndDeleteOperation(other);
     graph.removeAndDeleteOperation(consumer);
     EXPECT_TRUE(driver->getDrivenList(0).empty());
+}
+
+// Operations removed anywhere among many, in an order of their own as the
+// graph's passes take them, and new ones added between the removals: the
+// list keeps the rest in the order they were added, checked against a list
+// kept beside it, and knows the removed ones no more.
+TEST_F(ConnectivityTest, RemovingAmongManyOperationsKeepsTheOthersInOrder) {
+    const int count = 60;
+    std::vector<Operation*> expected;
+    for (int k = 0; k < count; ++k) expected.push_back(op(1));
+    const std::vector<Operation*> first = expected;
+    // 11 is prime to 60: the first 40 of 0, 11, 22, ... are all different.
+    for (int step = 0; step < 40; ++step) {
+        Operation* doomed = first[static_cast<std::size_t>(step * 11 % count)];
+        const int identifier = doomed->getUniqueIdentifier();
+        graph.removeAndDeleteOperation(doomed);
+        expected.erase(std::find(expected.begin(), expected.end(), doomed));
+        EXPECT_FALSE(graph.operationExists(doomed)) << identifier;
+        if (step % 5 == 0) expected.push_back(op(1));
+        ASSERT_EQ(graph.getOperations(), expected) << "after " << identifier;
+    }
+    const std::vector<const Operation*> constant(expected.begin(), expected.end());
+    EXPECT_EQ(graph.getOperationsConst(), constant);
+    for (const Operation* kept : expected) EXPECT_TRUE(graph.operationExists(kept));
 }
 
 TEST_F(ConnectivityTest, VariablesComeOutputMajorAndCompareByIdentifier) {

@@ -85,6 +85,42 @@ TEST_F(FuAllocationTest, RelaxationAddsAUnitWhereOperationsCrowdMost) {
               kUnitText);
 }
 
+// Many relaxations at once, as the unit search makes them, against the
+// definition step by step: a unit more for the type with the most
+// operations per unit (compared as exact fractions), the first in the
+// types' order of equal ones, never more units than operations.
+TEST_F(FuAllocationTest, ManyRelaxationsAtOnceAreTheSingleOnesInTurn) {
+    // Window 3: ceil(n / 3) units each at first; ties among 6, 12 and 9.
+    const int counts[] = {6, 1, 12, 7, 9, 3, 6, 20};
+    InputDescription g(1);
+    for (std::size_t t = 0; t < std::size(counts); ++t)
+        add(g, opType("addBlock", 2, 1, 1, ufix(4 + static_cast<int>(t))), counts[t]);
+    const FuResourceRequirements initial = FuAllocation::calculateMinimalResourceRequirements(100, 3, 1, g);
+    const OperationCounts operations = FuAllocation::countOperations(g);
+    std::vector<int> units;
+    int possible = 0;
+    for (const auto& [type, count] : operations) {
+        units.push_back(initial.getNumFUsOfTypeRequired(type));
+        possible += count - units.back();
+    }
+    for (int n = 0; n <= possible + 2; ++n) {
+        FuResourceRequirements r = initial;
+        EXPECT_EQ(FuAllocation::relaxResourceRequirements(r, operations, static_cast<std::size_t>(n)),
+                  static_cast<std::size_t>(std::min(n, possible)))
+            << n;
+        for (std::size_t t = 0; t < units.size(); ++t)
+            EXPECT_EQ(r.getNumFUsOfTypeRequired(operations[t].first), units[t]) << "type " << t << " after " << n;
+        // The definition's next step.
+        std::size_t best = units.size();
+        for (std::size_t t = 0; t < units.size(); ++t) {
+            if (units[t] >= operations[t].second) continue;
+            if (best == units.size() || operations[t].second * units[best] > operations[best].second * units[t])
+                best = t;
+        }
+        if (best < units.size()) ++units[best];
+    }
+}
+
 TEST_F(FuAllocationTest, OperationsGoRoundRobinInStartOrder) {
     InputDescription g(1);
     const std::vector<const Operation*> ops = add(g, adder(), 5);

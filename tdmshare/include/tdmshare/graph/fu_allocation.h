@@ -17,6 +17,7 @@
 
 #include <boost/shared_ptr.hpp>
 
+#include <cstddef>
 #include <map>
 #include <set>
 #include <utility>
@@ -47,9 +48,11 @@ public:
     // Adds one unit to one type; throws ImpossibleScheduleException when
     // every type already has a unit per operation.
     static void relaxResourceRequirements(FuResourceRequirements& requirements, const InputDescription& description);
-    // The same with the graph's counts, for a search that relaxes many
-    // times.
-    static void relaxResourceRequirements(FuResourceRequirements& requirements, const OperationCounts& counts);
+    // Up to `times` relaxations at once with the graph's counts, for a
+    // search that relaxes many times: the same as as many single ones. How
+    // many were made: fewer once every type has a unit per operation.
+    static std::size_t relaxResourceRequirements(FuResourceRequirements& requirements, const OperationCounts& counts,
+                                                 std::size_t times);
     // Creates the units through the factory, adds them to the database and
     // binds every operation to one of them.
     static FuAllocation generateComponentsAndAllocation(const Schedule* schedule,

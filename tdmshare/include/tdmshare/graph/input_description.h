@@ -14,10 +14,11 @@
 
 #include <fsdk/typeinferpass.h>
 
+#include <cstddef>
 #include <memory>
 #include <set>
 #include <string>
-#include <unordered_set>
+#include <unordered_map>
 #include <vector>
 
 namespace fsdk {
@@ -84,8 +85,11 @@ private:
     int getAndIncrementOperationsUniqueID() { return mNextUniqueIdentifier++; }
 
     std::shared_ptr<OperationConnectivity> mConnectivity;
+    // The operations in the order they were added; a removed one leaves an
+    // empty place, so that a pass removing thousands of them, one by one,
+    // neither searches the list nor shifts the rest of it each time.
     std::vector<std::unique_ptr<Operation>> mOperations;
-    std::unordered_set<const Operation*> mMembers;  // the operations above, for membership
+    std::unordered_map<const Operation*, std::size_t> mPlaces;  // each operation's place in the list
     int mNumChannels;
     int mNextUniqueIdentifier;
 };

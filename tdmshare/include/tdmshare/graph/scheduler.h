@@ -115,6 +115,8 @@ public:
 
 private:
     std::unique_ptr<SchedulerImpl> mImpl;
+    std::vector<const FuDescription*> mUnits;
+    const FuAllocation& mAllocation;
 };
 
 class Scheduler {
@@ -130,6 +132,8 @@ public:
 
 private:
     std::unique_ptr<SchedulerImpl> mImpl;
+    std::vector<const FuDescription*> mUnits;
+    const FuAllocation& mAllocation;
 };
 
 }  // namespace folder
