@@ -544,8 +544,11 @@ void CxDBinaryStack<F, T>::commit() {
 // The tree of two leaves pushes both (each read as input 0's type and
 // copied to the result's), pops them and combines them: of one type, every
 // copy is exact, and the combination is F of the operands as read.
+// Flattened: the element loop takes the result's packing in as well, so the
+// references and walked wires stay in registers rather than going out to a
+// call of their own for each result.
 template <class F, class T>
-bool CxDBinaryStack<F, T>::combinePairs(PWork& work, const PWork::StepParam& step, unsigned elements) {
+[[gnu::flatten]] bool CxDBinaryStack<F, T>::combinePairs(PWork& work, const PWork::StepParam& step, unsigned elements) {
     io.begin(work, step);
     WireRun a, b, out;
     if (!mOneType || !io.outputRun(0, elements, mImag, out) || !io.inputRun(0, elements, mImag, false, a) ||
