@@ -191,6 +191,9 @@ const RecipCase kRecipCases[] = {
     {14, 13, false, 12, 11, true, 0, "multipartite tables", 1},
     {20, 18, true, 16, 14, true, 0, "table and multiplication", 1},
     {14, 12, true, 12, 10, true, 0, "multipartite tables", 1},
+    // A signed input's small-input table covers the magnitudes whose linear
+    // approximation misses.
+    {14, 2, true, 14, 2, false, 0, "multipartite tables", 1},
 };
 
 class FxpReciprocal : public testing::TestWithParam<RecipCase> {};
