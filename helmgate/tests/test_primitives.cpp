@@ -292,6 +292,29 @@ TEST_F(PrimitiveTest, FixedPointFunctionsGivenTypesThatHoldTheirResultsGenerate)
     for (const Datapath& d : rows) expectGeneratesAsSimulated(d);
 }
 
+// A fixed-point reciprocal in its inherited type whose multipartite tables
+// have no slope above the output's last place: an input of few fraction
+// bits or none, whose reciprocals are a few units at most, or of fraction
+// bits only, whose reciprocals all saturate (1/0 at the largest value). A
+// signed input's small-input table covers the magnitudes whose linear
+// approximation misses (1/7 in sfix14_En2 is a quarter, not its negation).
+TEST_F(PrimitiveTest, FixedPointReciprocalsOfSlopesBelowTheOutputsLastPlaceGenerate) {
+    const auto reciprocal = [](const char* type, const char* stored) {
+        return unary(type, Source{std::string("OutType='") + type + "'", std::string("Stored=[") + stored + "]"},
+                     "Reciprocal");
+    };
+    const Datapath rows[] = {
+        reciprocal("ufix12", "0 1 2 3 4 4095 7 1"),
+        reciprocal("sfix12", "0 1 -1 2 -2 3 2047 -2048"),
+        reciprocal("ufix16_En1", "0 1 2 3 4 65535 5 8"),
+        reciprocal("sfix17_E2", "0 1 -1 65535 -65536 7 -7 2"),
+        reciprocal("sfix14_En2", "28 -28 31 -31 0 4 -4 8191"),
+        reciprocal("sfix13_En13", "0 1 -1 4095 -4096 7 -7 2048"),
+        reciprocal("ufix13_En14", "0 1 8191 4096 7 2 3 5"),
+    };
+    for (const Datapath& d : rows) expectGeneratesAsSimulated(d);
+}
+
 // Other output types, inputs wider than the roots' and the reciprocal's
 // datapaths and inputs of sin(pi x) with more fraction bits than bits are
 // refused by name.

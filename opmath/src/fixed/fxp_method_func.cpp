@@ -63,7 +63,9 @@ int DMFxPMethodFunc::computeMethod16Error(int wIn, int guardBits) const {
     const bool adjust = m_operation != Operation::ReciprocalSquareRoot;
     const Split s = splitInput(wIn, adjust);
     const int a = s.a, b = s.b, c = s.c;
-    const int iIn = m_inInteger;
+    // The integer bits of the wIn bits scanned (a signed reciprocal scans
+    // its magnitude, one bit narrower than the input).
+    const int iIn = wIn - m_inFraction;
     const mpfr_prec_t prec = 10 * wIn;
 
     MPFR limit(prec), delta2(prec), t(prec);

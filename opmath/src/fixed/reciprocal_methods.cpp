@@ -146,12 +146,12 @@ Signal* ReciprocalMethods::fullRange(const Magnitude& mag, int smallBits, int al
             }
             if (mpz_cmp(a1[e], largestSlope) > 0) largestSlope = a1[e];
         }
-    OPMATH_REQUIRE(mpz_sgn(largestSlope.value) > 0, "A1>0",
-                   "FixedPoint reciprocal: every slope of the multipartite tables is zero");
     // The direct table takes every input up to the last lost segment's.
     if (lastLost >= 0)
         smallBits = std::max(smallBits, static_cast<int>(simulation::bitsForValue(((lastLost + 1) << gamma) - 1)));
     std::printf("bitsForA2TableAddr=%d \n", smallBits);
+    // Where every slope rounds to zero, as on an output too coarse for them
+    // or where every value saturates, the slope table is one bit of zeros.
     const int A1 = bitsOf(largestSlope);
     std::printf("tableA1Width=%d now having %d\n", A1, 2 * gamma + beta);
 

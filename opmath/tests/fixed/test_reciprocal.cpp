@@ -79,6 +79,14 @@ std::vector<mpz_class> inputsOf(const RecipCase& c) {
     return out;
 }
 
+// 1/x in output ulps, 2^(fo + f) / v, for an input pattern of value v.
+mpq_class scaledReciprocal(const mpz_class& v, const RecipCase& c) {
+    const int e = c.fo + c.f;
+    mpq_class q = e >= 0 ? mpq_class(mpz_class(1) << e, v) : mpq_class(1, v * (mpz_class(1) << -e));
+    q.canonicalize();
+    return q;
+}
+
 // The direct table's rule: 1/v rounded to nearest (ties to even) at the
 // output's grid, clamped to its range, 1/0 the largest value.
 mpz_class tableRule(const mpz_class& v, const RecipCase& c) {
@@ -86,9 +94,7 @@ mpz_class tableRule(const mpz_class& v, const RecipCase& c) {
     const mpz_class high = (mpz_class(1) << (c.wo - so)) - 1;
     const mpz_class low = c.isSigned ? mpz_class(-(mpz_class(1) << (c.wo - so))) : mpz_class(0);
     if (v == 0) return high;
-    // 2^(fo + f) / v.
-    mpq_class q(mpz_class(1) << (c.fo + c.f), v);
-    q.canonicalize();
+    const mpq_class q = scaledReciprocal(v, c);
     optest::Mpfr t(400);
     mpfr_set_q(t, q.get_mpq_t(), MPFR_RNDN);
     mpz_class r;
@@ -120,8 +126,7 @@ void checkReciprocal(const RecipCase& c) {
             continue;
         }
         // 1/x in output ulps; beyond the output only the saturation value.
-        mpq_class q = v == 0 ? mpq_class(0) : mpq_class(mpz_class(1) << (c.fo + c.f), v);
-        q.canonicalize();
+        const mpq_class q = v == 0 ? mpq_class(0) : scaledReciprocal(v, c);
         if (v == 0 || q > high || q < low) {
             const mpz_class expected = v < 0 ? low : high;
             if (got != expected && ++failures <= 5)
@@ -191,6 +196,19 @@ const RecipCase kRecipCases[] = {
     {14, 13, false, 12, 11, true, 0, "multipartite tables", 1},
     {20, 18, true, 16, 14, true, 0, "table and multiplication", 1},
     {14, 12, true, 12, 10, true, 0, "multipartite tables", 1},
+    // Slopes that all round to zero: inputs of few fraction bits or none,
+    // whose reciprocals are a few output units or less, and inputs below 1
+    // (below 1/2 signed) whose reciprocals all saturate.
+    {12, 0, false, 12, 0, false, 0, "multipartite tables", 1},
+    {16, 1, false, 16, 1, false, 0, "multipartite tables", 1},
+    {12, 0, true, 12, 0, false, 0, "multipartite tables", 1},
+    {17, -2, true, 17, -2, false, 0, "multipartite tables", 1},
+    {13, 13, true, 13, 13, false, 0, "multipartite tables", 1},
+    {14, 15, false, 14, 15, false, 0, "multipartite tables", 1},
+    {12, 12, false, 4, 4, false, 0, "multipartite tables", 1},
+    // A signed input's small-input table covers the magnitudes whose linear
+    // approximation misses.
+    {14, 2, true, 14, 2, false, 0, "multipartite tables", 1},
 };
 
 class FxpReciprocal : public testing::TestWithParam<RecipCase> {};
@@ -250,8 +268,7 @@ TEST(FxpReciprocalMethods, RefusesWhatHasNoDatapath) {
         {30, 15, true, false, -1, 28, 14, noArchitecture},
         {28, 26, true, true, 0, 28, 26,
          "FixedPoint reciprocal: a signed input in [1, 2) has no datapath at 25 to 32 bits"},
-        // 1/x of [0, 1) is at least 1: no value fits (4, 4), no slope is left.
-        {12, 12, false, false, 0, 4, 4, "FixedPoint reciprocal: every slope of the multipartite tables is zero"}};
+    };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.message);
         FixedUnit u(new DMFxPReciprocal(FixedPoint(r.w, r.f, r.isSigned), FixedPoint(r.wo, r.fo, r.isSigned),

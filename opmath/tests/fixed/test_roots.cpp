@@ -403,16 +403,21 @@ TEST(RootMethods, ErrorScanAgreesWithItsDefinition) {
     }
 }
 
+// A signed input's scan covers its magnitude, one bit narrower, of the same
+// fraction bits.
 TEST(RootMethods, ReciprocalErrorScanAgreesWithItsDefinition) {
     struct Row {
         int wIn, fIn, wOut, fOut;
+        bool isSigned;
     };
-    for (const Row& r : {Row{12, 6, 12, 8}, Row{16, 8, 16, 12}, Row{14, 14, 14, 3}}) {
-        DMFxPReciprocal g(FixedPoint(r.wIn, r.fIn, false), FixedPoint(r.wOut, r.fOut, false), false, 0);
+    for (const Row& r : {Row{12, 6, 12, 8, false}, Row{16, 8, 16, 12, false}, Row{14, 14, 14, 3, false},
+                         Row{12, 0, 12, 0, true}, Row{14, 2, 14, 2, true}, Row{17, 8, 17, 12, true}}) {
+        DMFxPReciprocal g(FixedPoint(r.wIn, r.fIn, r.isSigned), FixedPoint(r.wOut, r.fOut, r.isSigned), false, 0);
+        const int magnitude = r.wIn - (r.isSigned ? 1 : 0);
         testing::internal::CaptureStdout();
-        const int bits = g.computeMethod16Error(r.wIn, 2);
+        const int bits = g.computeMethod16Error(magnitude, 2);
         testing::internal::GetCapturedStdout();
-        EXPECT_EQ(bits, scanInDoubles(Scanned::Recip, r.wIn, r.fIn, r.fOut)) << r.wIn << " " << r.fOut;
+        EXPECT_EQ(bits, scanInDoubles(Scanned::Recip, magnitude, r.fIn, r.fOut)) << r.wIn << " " << r.fOut;
     }
 }
 

@@ -33,7 +33,9 @@ public:
     std::string getMethod() const { return m_methodName; }
 
     // The address width of the small-input table of the multipartite method
-    // for wIn input bits: the bits of the largest input n (n = floor(X 2^fIn))
+    // for wIn input bits of the input's fraction bits fIn (the magnitude of a
+    // signed reciprocal's input: one bit fewer than its width): the bits of
+    // the largest input n (n = floor(X 2^fIn), X below 2^(wIn - fIn))
     // whose piecewise-linear approximation misses by more than half an
     // output ulp, 0 when none does. Visits every input from the largest down
     // at 10 wIn bits and prints the largest failing index and its error on

@@ -12,9 +12,9 @@
 // rounded half up and saturated. Inputs above 32 bits, a method other than
 // 0, 1 and 2 at 25 to 32 bits, and a signed input with the flag at 25 to 32
 // bits (the iterative methods have no sign handling) are refused before any
-// port is taken; so is a multipartite slope table of zeros only. Results
-// beyond the output saturate at its ends (1/0 at the largest value); with
-// the flag the reciprocal is rounded once onto the output's format.
+// port is taken. Results beyond the output saturate at its ends (1/0 at the
+// largest value); with the flag the reciprocal is rounded once onto the
+// output's format.
 //
 // Accuracy in units of the output's last place, as the tests check it: the
 // table is 1/x rounded to nearest (ties to even); the multipartite tables,
