@@ -53,7 +53,7 @@
 //                     --benchmark_filter=AtFactor runs it alone.
 //   BM_ConsoleGrowthGuard  the same at a factor of 64 on filters of 48 and
 //                     480 taps (334 and 3,358 operations), in processor
-//                     seconds over seven repetitions, each size's seconds
+//                     seconds over fifteen repetitions, each size's seconds
 //                     the least of three samples of about the same length
 //                     (ten runs of 48 taps a sample): the growth guard's
 //                     (scripts/growth.sh) check of the small factors.
@@ -514,5 +514,5 @@ BENCHMARK(BM_ConsoleGrowthAtFactor)
     ->Repetitions(simbench::kVerdictRepetitions)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ConsoleGrowthGuard)->Iterations(1)->Repetitions(7)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ConsoleGrowthGuard)->Iterations(1)->Repetitions(15)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RomProgramming)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
