@@ -1,5 +1,6 @@
 #include "fixed_functions.h"
 
+#include <opmath/fixed/fxp_method_func.h>
 #include <sfuncbase/params.h>
 #include <sfuncbase/primblock.h>
 
@@ -7,7 +8,7 @@ namespace {
 
 // The widest input the square root, reciprocal square root and reciprocal
 // datapaths take.
-constexpr int kWidestInput = 32;
+constexpr int kWidestInput = DMFxPMethodFunc::kWidestInput;
 
 using Wide = unsigned __int128;
 

@@ -16,7 +16,7 @@ const char* constructorMethodName(int wIn, int method) {
     if (wIn <= 11) return "tables";
     if (wIn <= 16) return "multipartite tables";
     if (wIn <= 24) return "table and multiplication";
-    if (wIn <= 32) {
+    if (wIn <= DMFxPMethodFunc::kWidestInput) {
         if (method == 0) return "multipartite tables + newton-rapshon";
         if (method == 1) return "taylor";
     }
@@ -53,7 +53,7 @@ DMFxPMethodFunc::Split DMFxPMethodFunc::splitInput(int wIn, bool adjust) const {
 void DMFxPMethodFunc::requireDatapath(const char* sourceFile, const char* condition, const char* message) const {
     const int wIn = m_inFormat.width();
     const bool methodKnown = m_method >= 0 && m_method <= 2;
-    OPMATH_REQUIRE_IN(sourceFile, wIn <= 32 && (wIn <= 24 || methodKnown), condition, message);
+    OPMATH_REQUIRE_IN(sourceFile, wIn <= kWidestInput && (wIn <= 24 || methodKnown), condition, message);
 }
 
 int DMFxPMethodFunc::smallTableBits(int wIn) const { return computeMethod16Error(wIn, 2); }

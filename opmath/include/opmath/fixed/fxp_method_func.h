@@ -28,6 +28,9 @@
 
 class DMFxPMethodFunc : public DMUnaryFunc {
 public:
+    // The widest input any method has a datapath for.
+    static constexpr int kWidestInput = 32;
+
     // The name of the method: the constructor's choice, after decompose the
     // datapath built.
     std::string getMethod() const { return m_methodName; }
